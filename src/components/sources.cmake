@@ -1,0 +1,3 @@
+list(APPEND TAVRIL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/selection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/matching.cpp)

@@ -1,0 +1,6 @@
+// Placeholder until the CPE search lands.
+#include "search/searches.h"
+
+namespace tavril {
+SearchCounts SRCCPE(Session&, std::int64_t) { return {}; }
+}  // namespace tavril

@@ -1,0 +1,49 @@
+#include "databank/component_list.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "layout/layout.h"
+#include "session/run_end.h"
+#include "session/session.h"
+
+namespace tavril {
+
+void RDPCN(Session& s) {
+  const std::string& fileName = s.files.names[5];
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) {
+    std::string reason = std::strerror(errno == 0 ? ENOENT : errno);
+    for (char& c : reason) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    throw RunEnd::failure("COMPONENT LIST FILE " + fileName + " CANNOT BE OPENED (" + reason + ")");
+  }
+  static const Layout kEntry("I5,A16,A12,A11,A48");
+  ComponentList& list = s.componentList;
+  std::string line;
+  std::int64_t k = 1;
+  std::vector<LayoutValue> values;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (k > ComponentList::MAXL) {
+      static const Layout kMessage("1X,'ERROR IN RDPCN: MAXL EXCEEDED'");
+      s.console.write(kMessage);
+      throw RunEnd::stop("RDPCN");
+    }
+    values.clear();
+    if (!kEntry.read(line, values) || values.size() != 5 || asInt(values[0]) < -32768 ||
+        asInt(values[0]) > 32767) {
+      throw RunEnd::failure("COMPONENT LIST FILE " + fileName + " LINE " + std::to_string(k) +
+                            ": COLUMNS 1-5 ARE NOT A NUMBER");
+    }
+    const auto i = static_cast<std::size_t>(k);
+    list.number[i] = static_cast<std::int16_t>(asInt(values[0]));
+    list.alias[i] = asText(values[1]);
+    list.formula[i] = asText(values[2]);
+    list.cas[i] = asText(values[3]);
+    list.name[i] = asText(values[4]);
+    ++k;
+  }
+}
+
+}  // namespace tavril

@@ -1,0 +1,196 @@
+#include "databank/file_set.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "layout/layout.h"
+#include "session/run_end.h"
+#include "session/session.h"
+
+namespace tavril {
+
+namespace {
+
+constexpr std::array<std::int64_t, 11> kSlotStreams{0, 11, 41, 13, 14, 15, 16, 42, 43, 44, 20};
+constexpr std::array<std::int64_t, 11> kSlotOffsets{0, 1, 10, 10, 0, 0, 0, 10, 0, 0, 0};
+
+std::string upperError(int err) {
+  std::string text = std::strerror(err);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::size_t slotRecordLength(int slot, std::int64_t typeCode) {
+  switch (slot) {
+    case 1: return 1056;
+    case 2: return 76;
+    case 3: return 72;
+    case 7: return 16;
+    case 8: return 2048;
+    case 9: return systemRecordLength(typeCode);
+    default: return 1;
+  }
+}
+
+}  // namespace
+
+const UseRecord& useRecordOfBank(std::int64_t bankCode) {
+  switch (bankCode) {
+    case kBankVLE: return kUseVLE;
+    case kBankLLE: return kUseLLE;
+    case kBankHE: return kUseHE;
+    case kBankACT: return kUseACT;
+    case kBankGLE: return kUseGLE;
+    case kBankCPE: return kUseCPE;
+    default: return kUseStartup;
+  }
+}
+
+std::int64_t typeCodeOfBank(std::int64_t bankCode) {
+  static constexpr std::array<std::int64_t, 7> kTypes{0, kTypeVLE, kTypeLLE, kTypeHE, kTypeACT, kTypeGLE, kTypeCPE};
+  return bankCode >= 1 && bankCode <= 6 ? kTypes[static_cast<std::size_t>(bankCode)] : 0;
+}
+
+std::string bankName(std::int64_t bankCode) {
+  static const std::array<std::string, 7> kNames{"", "VLE", "LLE", "HE", "ACT", "GLE", "CPE"};
+  return bankCode >= 1 && bankCode <= 6 ? kNames[static_cast<std::size_t>(bankCode)] : "";
+}
+
+std::size_t systemRecordLength(std::int64_t typeCode) {
+  switch (typeCode) {
+    case kTypeVLE: return 96;
+    case kTypeHE: return 128;
+    case kTypeGLE: return 160;
+    case kTypeACT: return 80;
+    case kTypeLLE: return 112;
+    case kTypeCPE: return 128;
+    default: return 96;
+  }
+}
+
+void OPNDDB(Session& s) {
+  std::ifstream nameFile("TAVRIL.NAM");
+  if (!nameFile) {
+    int err = errno;
+    throw RunEnd::failure("NAME FILE TAVRIL.NAM CANNOT BE OPENED (" + upperError(err == 0 ? ENOENT : err) + ")");
+  }
+  static const Layout kNameLine("A255");
+  int count = 0;
+  std::string line;
+  while (count < kNameFileLines && std::getline(nameFile, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<LayoutValue> values;
+    kNameLine.read(line, values);
+    std::string name = values.empty() ? std::string() : asText(values[0]);
+    // Trailing blanks of a name-file line are not part of the file name.
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    s.files.names[static_cast<std::size_t>(++count)] = name;
+  }
+  if (count < kNameFileLines) {
+    throw RunEnd::failure("NAME FILE TAVRIL.NAM HAS " + std::to_string(count) + " LINES, 33 ARE NEEDED");
+  }
+
+  auto fail = [](const std::string& role, const std::string& name, int err) {
+    throw RunEnd::failure(role + " " + name + " CANNOT BE OPENED (" + upperError(err == 0 ? EIO : err) + ")");
+  };
+  const std::string& logName = s.files.names[9];
+  s.log.open(logName, std::ios::out | std::ios::app);
+  if (!s.log) fail("LOG FILE", logName, errno);
+  const std::string& drsName = s.files.names[6];
+  s.drs.open(drsName, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!s.drs) fail("DRS INPUT FILE", drsName, errno);
+  const std::string& scratchName = s.files.names[7];
+  if (int err = s.scratch.open(scratchName); err != 0) fail("SCRATCH FILE", scratchName, err);
+  // The component property file is created when missing; failures are not reported here (its reader
+  // then finds no entries).
+  s.propertyFile.open(s.files.names[8], kPropertyRecordLength, true);
+}
+
+void OPNBNK(Session& s, const UseRecord& use) {
+  for (int k = 1; k <= 10; ++k) s.files.slot(k).stream = kSlotStreams[static_cast<std::size_t>(k)];
+  s.files.slot(1).fileName = s.files.names[2];
+  s.files.slot(3).fileName = s.files.names[3];
+  s.files.slot(10).fileName = s.files.names[4];
+  if (s.bankCode >= 1 && s.bankCode <= 6) {
+    // Lines 10-13 for VLE, 14-17 LLE, 18-21 HE, 22-25 ACT, 26-29 GLE, 30-33 CPE.
+    const std::size_t first = static_cast<std::size_t>(10 + 4 * (s.bankCode - 1));
+    s.files.slot(2).fileName = s.files.names[first];
+    s.files.slot(7).fileName = s.files.names[first + 1];
+    s.files.slot(8).fileName = s.files.names[first + 2];
+    s.files.slot(9).fileName = s.files.names[first + 3];
+  }
+  for (int k = 1; k <= 10; ++k) {
+    FileSlot& slot = s.files.slot(k);
+    const std::int16_t entry = use[static_cast<std::size_t>(k - 1)];
+    if (entry != 0) {
+      slot.slotType = 0;
+      slot.openStatus = -1;
+      slot.recordOffset = kSlotOffsets[static_cast<std::size_t>(k)];
+      slot.file.close();
+    } else if (slot.slotType == 0) {
+      slot.openStatus = -1;
+      slot.recordOffset = 0;
+      slot.file.close();
+    }
+  }
+  for (int k = 1; k <= 10; ++k) {
+    const std::int16_t entry = use[static_cast<std::size_t>(k - 1)];
+    if (entry == 0 || (k >= 4 && k <= 6)) continue;
+    FileSlot& slot = s.files.slot(k);
+    slot.slotType = entry;
+    if (slot.fileName.empty()) {
+      slot.openStatus = ENOENT;
+      continue;
+    }
+    slot.openStatus = slot.file.open(slot.fileName, slotRecordLength(k, entry));
+  }
+}
+
+std::int64_t CHKOPN(Session& s) {
+  static const Layout kLine("1X,A,10I5");
+  std::int64_t ok = 1;
+  const bool act = s.bankCode == kBankACT;
+  auto statusLines = [&]() {
+    std::vector<LayoutValue> numbers{std::string("NO  :")};
+    std::vector<LayoutValue> statuses{std::string("IOS :")};
+    for (int k = 1; k <= 10; ++k) {
+      numbers.emplace_back(std::int64_t{k});
+      statuses.emplace_back(s.files.slot(k).openStatus);
+    }
+    s.console.write(kLine, numbers);
+    s.console.write(kLine, statuses);
+  };
+  // ACT has no data file: its slot 8 counts as open for this check and shows 0.
+  if (act) s.files.slot(8).openStatus = 0;
+  if (s.files.slot(1).openStatus != 0 || s.files.slot(7).openStatus != 0 || s.files.slot(8).openStatus != 0 ||
+      s.files.slot(9).openStatus != 0) {
+    static const Layout kMessage("1X,'FILE NOT OPEN ERROR'");
+    s.console.write(kMessage);
+    statusLines();
+    ok = 0;
+  }
+  if (act) s.files.slot(8).openStatus = -1;
+  if (s.files.slot(2).openStatus != 0 || s.files.slot(3).openStatus != 0) {
+    static const Layout kMessage("1X,'REF & JOURNAL FILE NOT OPEN ERROR'");
+    s.console.write(kMessage);
+    statusLines();
+    ok = 0;
+  }
+  return ok;
+}
+
+void CLSBNK(Session& s, const UseRecord& use) {
+  for (int k = 1; k <= 10; ++k) {
+    if (use[static_cast<std::size_t>(k - 1)] != 0) s.files.slot(k).file.close();
+  }
+}
+
+bool slotReady(const Session& s, int n, std::int64_t typeCode) {
+  const FileSlot& slot = s.files.slot(n);
+  return slot.slotType == typeCode && slot.openStatus == 0 && slot.file.isOpen();
+}
+
+}  // namespace tavril

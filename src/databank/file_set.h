@@ -1,0 +1,73 @@
+// The databank file set: the name file, the session files and the ten file slots of a databank.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "databank/record_file.h"
+
+namespace tavril {
+
+struct Session;
+
+/// Internal data-type codes of the databank files (they differ from the menu's bank codes).
+enum TypeCode : std::int64_t { kTypeVLE = 1, kTypeHE = 2, kTypeGLE = 3, kTypeACT = 4, kTypeLLE = 5, kTypeCPE = 6 };
+
+/// Menu bank codes.
+enum BankCode : std::int64_t { kBankVLE = 1, kBankLLE = 2, kBankHE = 3, kBankACT = 4, kBankGLE = 5, kBankCPE = 6 };
+
+/// Number of lines of the name file.
+inline constexpr int kNameFileLines = 33;
+
+/// One of the ten file slots of a databank.
+struct FileSlot {
+  std::int64_t stream = 0;        // the slot's stream number, shown nowhere but kept as the program has it
+  std::string fileName;           // copied from the name file by OPNBNK
+  std::int64_t slotType = 0;      // type code of the file now in the slot, 0 when none
+  std::int64_t openStatus = -1;   // 0 after a successful open, -1 when not opened, else the error number
+  std::int64_t recordOffset = 0;  // record number from which the slot's records are counted
+  RecordFile file;
+};
+
+/// Use record: per slot the type code of the databank whose file the slot must hold, 0 when unused.
+using UseRecord = std::array<std::int16_t, 10>;
+
+inline constexpr UseRecord kUseStartup{1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+inline constexpr UseRecord kUseVLE{0, 1, 1, 0, 0, 0, 1, 1, 1, 1};
+inline constexpr UseRecord kUseLLE{0, 5, 1, 0, 0, 0, 5, 5, 5, 1};
+inline constexpr UseRecord kUseHE{0, 2, 1, 0, 0, 0, 2, 2, 2, 1};
+inline constexpr UseRecord kUseACT{0, 4, 1, 0, 0, 0, 4, 0, 4, 1};
+inline constexpr UseRecord kUseGLE{0, 3, 1, 0, 0, 0, 3, 3, 3, 1};
+inline constexpr UseRecord kUseCPE{0, 6, 1, 0, 0, 0, 6, 6, 6, 1};
+
+/// The use record of a menu bank code (1 to 6).
+const UseRecord& useRecordOfBank(std::int64_t bankCode);
+/// The type code of a menu bank code (1 to 6).
+std::int64_t typeCodeOfBank(std::int64_t bankCode);
+/// The databank's three-letter name by menu bank code, at its own length ("VLE", "HE", ...).
+std::string bankName(std::int64_t bankCode);
+
+/// System file record length by type code.
+std::size_t systemRecordLength(std::int64_t typeCode);
+
+struct FileSet {
+  std::array<std::string, kNameFileLines + 1> names;  // name file lines 1..33 (index 0 unused)
+  std::array<FileSlot, 11> slots;                     // slots 1..10 (index 0 unused)
+  FileSlot& slot(int n) { return slots[static_cast<std::size_t>(n)]; }
+  const FileSlot& slot(int n) const { return slots[static_cast<std::size_t>(n)]; }
+};
+
+/// Reads the name file and opens the session files (DRS input, scratch, log, component property file).
+void OPNDDB(Session& s);
+/// Puts the files named by the use record into their slots and opens them.
+void OPNBNK(Session& s, const UseRecord& use);
+/// Reports databank files that failed to open; 1 when everything the search needs is open, else 0.
+std::int64_t CHKOPN(Session& s);
+/// Closes the files of the slots that the use record names.
+void CLSBNK(Session& s, const UseRecord& use);
+
+/// True when slot n holds a file of the given type code whose last open succeeded.
+bool slotReady(const Session& s, int n, std::int64_t typeCode);
+
+}  // namespace tavril

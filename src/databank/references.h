@@ -1,0 +1,19 @@
+// Literature references: a data set's reference number turned into two comment lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tavril {
+
+struct Session;
+
+/// The two reference lines of a reference number, 80 characters each, blank-filled.
+using ReferenceLines = std::array<std::string, 2>;
+
+/// Fetches the reference text of a reference number from the open databank's reference file and puts
+/// the journal name from the journal file in place of its "@".
+ReferenceLines GETREF(Session& s, std::int64_t referenceNumber);
+
+}  // namespace tavril

@@ -1,0 +1,70 @@
+// Data set storage: pointer file entries and data blocks in the word stream of the data file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "databank/bytes.h"
+
+namespace tavril {
+
+struct Session;
+
+/// Words of a data file record that belong to the word stream (the first 512 bytes).
+inline constexpr std::int64_t kWordsPerRecord = 256;
+/// The block buffer holds at most this many records.
+inline constexpr int kBlockBufferRecords = 11;
+
+/// The words of one data set's block, from its first word on, as far as the records read reach.
+struct DataBlock {
+  std::int16_t status = -1;      // -1: no block (no such data set, word pointer 0); 0: read
+  std::int64_t wordPointer = 0;  // number of the block's first word in the word stream
+  std::vector<std::uint8_t> bytes;  // two bytes per word, little-endian, the block's first word first
+
+  std::int64_t words() const { return static_cast<std::int64_t>(bytes.size() / 2); }
+  /// True when the words [offset, offset + count) of the block were read.
+  bool has(std::int64_t offset, std::int64_t count) const {
+    return offset >= 0 && count >= 0 && offset <= words() && count <= words() - offset;
+  }
+  // Values at a word offset from the block's first word; words not read give 0.
+  std::int64_t i64(std::int64_t offset) const { return getI64(Bytes(bytes), byteAt(offset)); }
+  std::int32_t i32(std::int64_t offset) const { return getI32(Bytes(bytes), byteAt(offset)); }
+  std::int16_t i16(std::int64_t offset) const { return getI16(Bytes(bytes), byteAt(offset)); }
+  double real(std::int64_t offset) const { return getF32(Bytes(bytes), byteAt(offset)); }
+  /// Word offset of the first real behind a header of `headerWords` words: reals start at odd word
+  /// numbers of the word stream, so one pad word follows a header that ends on an odd-numbered word.
+  std::int64_t firstRealOffset(std::int64_t headerWords) const {
+    return (wordPointer + headerWords) % 2 == 1 ? headerWords : headerWords + 1;
+  }
+  /// True when the block starts on an odd-numbered word.
+  bool startsOnOddWord() const { return wordPointer % 2 == 1; }
+
+ private:
+  static std::size_t byteAt(std::int64_t offset) {
+    return offset < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(offset) * 2;
+  }
+};
+
+/// How a reader treats records past the end of the data file.
+enum class PastEnd {
+  stop,   // the block ends with the last record that exists
+  zeros,  // records that cannot be read count as 256 zero words
+};
+
+/// Reads the count record of the open databank's pointer file (record offset - 1); false when unreadable.
+bool readPointerCount(Session& s, std::int64_t& count);
+/// Reads the word pointer of data set k (pointer record offset + k); false when unreadable.
+bool readWordPointer(Session& s, std::int64_t k, std::int64_t& wordPointer);
+
+/// Reads the block of data set k: the count record, the word pointer, then up to `maxRecords` records of
+/// the data file from the one that holds the block's first word. Status -1 when k is not below the count,
+/// the word pointer is 0 or cannot be read. A word pointer below 0, or one whose first record is not in
+/// the file, gives a block with no words (status 0): the reader then refuses it as damaged.
+DataBlock readDataBlock(Session& s, std::int64_t k, int maxRecords, PastEnd pastEnd);
+
+/// Writes the console line that refuses a damaged data set:
+/// " * VLE DATA SET    12 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED".
+void reportSkippedDataSet(Session& s, const std::string& bankName, std::int64_t dataSet);
+
+}  // namespace tavril

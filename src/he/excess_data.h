@@ -1,0 +1,88 @@
+// What the HE (excess enthalpy) and CPE (excess heat capacity) databanks share. Both hold isothermal
+// data sets of a liquid mixture in one layout: a 128-byte system record (NC, a reserved integer, the
+// point count, the reference number, the temperature, a pressure field, the kind code and the DDB
+// numbers) and a data block of NC, a reserved integer, NPTS and a 4-byte reference number, followed per
+// point by NC - 1 mole fractions and the excess value as 4-byte reals. The texts and layouts of each
+// databank stay in its own folder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "databank/bytes.h"
+#include "search/found_list.h"
+
+namespace tavril {
+
+struct Session;
+
+/// Most components an HE or CPE data set may have: four stored mole fractions per point.
+inline constexpr std::int64_t kExcessMaxComponents = 5;
+inline constexpr std::int64_t kExcessMaxFractions = kExcessMaxComponents - 1;
+/// Most points the readers keep per data set.
+inline constexpr std::int64_t kExcessMaxPoints = 150;
+/// Records of the data file read for one block (only records that exist).
+inline constexpr int kExcessBlockRecords = 11;
+/// The 4-byte real 1.0E38, the "no bound" value of the temperature tests and WRTPCD's pressure.
+inline constexpr double kFloatOneE38 = 9.999999680285692e37;
+
+/// The values of an HE or CPE system record.
+struct ExcessSystemRecord {
+  std::int64_t componentCount = 0;  // NC
+  std::int64_t reserved = 0;
+  std::int64_t points = 0;          // the system record's point count (the listing shows it)
+  std::int64_t reference = 0;
+  double temperature = 0;           // degC
+  double pressure = 0;              // HE: not used; CPE: mmHg, 0 when the data set states none
+  std::int64_t kind = 0;
+  std::array<std::int64_t, kMaxEntryComponents> components{};  // DDB numbers in the data set's order
+};
+
+/// Decodes a system record; DDB numbers are taken for at most kMaxEntryComponents components.
+ExcessSystemRecord decodeExcessSystemRecord(Bytes record);
+
+/// The current data set of a search: the system-record values and, once its block is read, the
+/// points of the block (record.points then holds the block's NPTS).
+struct ExcessDataSet {
+  ExcessSystemRecord record;
+  std::array<std::array<double, kExcessMaxFractions>, kExcessMaxPoints> x{};  // x(i, 1 .. NC-1)
+  std::array<double, kExcessMaxPoints> value{};  // the excess value of point i
+};
+
+/// The files a reader reads from and how it reports.
+struct ExcessFiles {
+  std::string bankName;   // "HE" or "CPE" (the SKIPPED line)
+  std::int64_t typeCode;  // type code the pointer and data file slots must hold
+  std::string stopText;   // stop text when they do not
+};
+
+/// True when the system record is within what the program holds (2 to 5 components, 0 to 150 points);
+/// otherwise writes the databank's SKIPPED line for data set k and returns false.
+bool withinExcessLimits(Session& s, const std::string& bankName, std::int64_t k, const ExcessSystemRecord& record);
+
+/// The HE and CPE temperature test: passes without comparison when neither bound is in force, else
+/// when tmin <= t <= tmax (both ends inclusive).
+bool noTemperatureBound(double tmax, double tmin);
+
+/// Reads the block of data set k into `current` (the common procedure of GETHE and GETCPE). Stops the
+/// program with the stop text when the pointer and data files are not both open for the databank.
+/// Status -1 when k is not below the count or its word pointer is 0 (nothing changed), and also when
+/// the block is damaged: a header too short for the records read, a component count other than the
+/// system record's (current.record.componentCount), a point count outside 1 to 150, or points that
+/// reach past the records read; the SKIPPED line is then written and `current` is left unchanged.
+/// Status 0: NC, the reserved integer, NPTS (record.points) and the points come from the block, and
+/// the low four bytes of the reference number are replaced by the header's 4-byte reference number.
+std::int16_t readExcessDataSet(Session& s, const ExcessFiles& files, std::int64_t k, ExcessDataSet& current);
+
+/// The size word of a data set line by the number of mole-fraction columns n (1 to 6): "BINARY    "...
+std::string sizeWordOf(std::int64_t n);
+/// The data group name: the number by FMTINT, up to five digits, left-aligned in five characters.
+std::string dataGroupNameOf(std::int64_t number);
+/// The found-list entry columns the listing reads, from a system record.
+FoundEntry listingEntryOf(std::int64_t k, const ExcessSystemRecord& record, double fixedValue);
+
+/// Writes text (whole lines) to the scratch file and returns the number of lines written.
+std::int64_t writeScratchLines(Session& s, const std::string& text);
+
+}  // namespace tavril

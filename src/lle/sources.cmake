@@ -1,0 +1,1 @@
+list(APPEND TAVRIL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/lle_search.cpp)

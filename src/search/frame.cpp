@@ -1,0 +1,160 @@
+#include "search/frame.h"
+
+#include <algorithm>
+
+#include "layout/layout.h"
+#include "search/drs_frame.h"
+#include "session/run_end.h"
+#include "session/session.h"
+
+namespace tavril {
+
+double askBound(Session& s, const std::string& prompt, double defaultValue) {
+  static const Layout kBlank("1X");
+  static const Layout kPrompt("1X,A,$");
+  static const Layout kAnswer("F10.0");
+  s.console.write(kBlank);
+  s.console.write(kPrompt, {prompt});
+  const std::string answer = s.console.readAnswer();
+  std::vector<LayoutValue> values;
+  if (!kAnswer.read(answer, values) || values.empty()) {
+    std::string shown = answer.substr(0, 10);
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    throw RunEnd::failure("ANSWER \"" + shown + "\" IS NOT A NUMBER");
+  }
+  const double value = asReal(values[0]);
+  return value == 0.0 ? defaultValue : value;
+}
+
+void startSearchOutput(Session& s, double maxPressure) {
+  // The filter lists are emptied here; nothing ever fills them.
+  if (s.table.count >= 1 && s.propDataPending) WRTPCD(s, maxPressure);
+  s.propDataPending = false;
+}
+
+bool passesComponentTest(const Session& s, std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers) {
+  if (componentCount < 2 || componentCount > static_cast<std::int64_t>(ddbNumbers.size())) return false;
+  std::int64_t matched = 0;
+  for (std::int64_t i = 0; i < componentCount; ++i) {
+    const std::int64_t n = ddbNumbers[static_cast<std::size_t>(i)];
+    if (std::find(s.chosen.begin(), s.chosen.end(), n) != s.chosen.end()) ++matched;
+  }
+  if (matched != componentCount) return false;
+  return (s.binary && matched == 2) || (s.multiComponent && matched >= 3);
+}
+
+void writeCapacityMessage(Session& s, std::int64_t capacity, bool actSpelling) {
+  static const Layout kMaximum(
+      "/,1X,'THE MAXIMUM NUMBER OF DATA SETS ALLOWED IS ',I4,/,1X,'THE REMAINING DATA SETS ARE IGNORED.'");
+  static const Layout kMaximun(
+      "/,1X,'THE MAXIMUN NUMBER OF DATA SETS ALLOWED IS ',I4,/,1X,'THE REMAINING DATA SETS ARE IGNORED.'");
+  s.console.write(actSpelling ? kMaximun : kMaximum, {capacity});
+}
+
+void writeSystemFileEnds(Session& s, const std::string& name, std::int64_t record) {
+  static const Layout kLine("1X,'* ',A,' SYSTEM FILE ENDS AT RECORD ',I7,'; LATER DATA SETS ARE NOT SEARCHED'");
+  s.console.write(kLine, {name, record});
+}
+
+void writePointerFileEnds(Session& s, const std::string& name, std::int64_t record) {
+  static const Layout kLine("1X,'* ',A,' POINTER FILE ENDS AT RECORD ',I7,'; LATER DATA SETS ARE NOT SEARCHED'");
+  s.console.write(kLine, {name, record});
+}
+
+void writeSeparator(Session& s, const std::string& name) {
+  const Layout separator("';',/,';','--------------------- " + name + " DATA ----------------------'");
+  writeDrs(s, separator.format());
+}
+
+void writeNumberSelected(Session& s, const std::string& text, std::int64_t written) {
+  const Layout line("';',/,'" + text + "',I4");
+  writeDrs(s, line.format({written}));
+}
+
+namespace {
+
+std::string trimRight(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return std::string(text.substr(0, n));
+}
+
+std::string trimLeft(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return std::string(text.substr(i));
+}
+
+/// Position (0-based) of the last blank at or before column `column`, or npos.
+std::size_t lastBlankUpTo(const std::string& text, std::size_t column) {
+  for (std::size_t i = std::min(column, text.size()); i > 1; --i) {
+    if (text[i - 1] == ' ') return i - 1;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+void copyScratch(Session& s, std::int64_t lineCount) {
+  static const Layout kLine("A80");
+  auto emit = [&](const std::string& text) {
+    std::string padded = text;
+    padded.resize(80, ' ');
+    writeDrs(s, kLine.format({padded}));
+  };
+  s.scratch.copyOut(std::min(lineCount, s.scratch.linesWritten()), [&](const std::string& raw) {
+    std::string text = trimRight(raw);
+    if (text.size() <= 80) {
+      emit(text);
+      return;
+    }
+    // A line longer than 80 characters is continued, so that no value is lost: a data line as the DRS
+    // language continues its lines (" &" at the end, the rest behind six blanks), a comment line on a
+    // further comment line.
+    const bool comment = text[0] == ';';
+    while (text.size() > 80) {
+      const std::size_t limit = comment ? 80 : 78;
+      std::size_t cut = lastBlankUpTo(text, limit);
+      if (cut == std::string::npos || cut == 0) cut = limit - (comment ? 0 : 1);
+      std::string head = text.substr(0, cut);
+      std::string rest = trimLeft(text.substr(std::min(cut + 1, text.size())));
+      if (text[cut] != ' ') rest = trimLeft(text.substr(cut));
+      emit(comment ? head : head + " &");
+      text = comment ? ";     " + rest : "      " + rest;
+    }
+    emit(text);
+  });
+}
+
+void writeSearchSummary(Session& s, const std::string& name, std::int64_t found, std::int64_t written) {
+  if (found <= 0) {
+    const Layout noData("/,1X,'NO " + name + " DATA FOUND FOR COMPONENTS SPECIFIED'");
+    s.console.write(noData);
+  }
+  const Layout total("/,1X,'TOTAL OF ',I5,' " + name + " DATA SET(S) FOUND IN DDB ',/,10X,I5,' DATA SET(S) WRITTEN TO FILE.'");
+  s.console.write(total, {found, written});
+}
+
+std::int64_t earlierDataGroups(const Session& s) {
+  return s.bankCode >= 1 && s.bankCode <= 6 ? s.writtenTotal[static_cast<std::size_t>(s.bankCode)] : 0;
+}
+
+namespace detail {
+
+bool readSystemRecord(Session& s, std::int64_t k, std::vector<std::uint8_t>& record) {
+  FileSlot& system = s.files.slot(9);
+  record.resize(system.file.recordLength());
+  return system.file.read(system.recordOffset + k, record);
+}
+
+bool readPointer(Session& s, std::int64_t k, std::int64_t& wordPointer) {
+  FileSlot& pointer = s.files.slot(7);
+  std::array<std::uint8_t, 8> bytes{};
+  if (!pointer.file.read(pointer.recordOffset + k, bytes)) return false;
+  wordPointer = getI64(Bytes(bytes), 0);
+  return true;
+}
+
+}  // namespace detail
+
+}  // namespace tavril

@@ -1,0 +1,154 @@
+// The search frame that all six databank searches follow: bound prompts, the once-per-session DRS
+// header, the scan of the system file with the component test and the found-list capacity, the listing
+// and selection, the data groups collected in the scratch file and copied into the DRS input file, and
+// the console summary.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "databank/bytes.h"
+#include "search/found_list.h"
+#include "search/searches.h"
+
+namespace tavril {
+
+struct Session;
+
+// Bounds as the program keeps them: single-precision constants used in double-precision arithmetic.
+inline constexpr double kNoMaxPressure = 9.999999680285692e37;     // the 4-byte real 1.0E38
+inline constexpr double kNoMinPressure = 9.99999991097579e-38;     // the 4-byte real 1.0E-37
+inline constexpr double kNoMaxTemperature = 100000.0;
+inline constexpr double kNoMinTemperature = -273.1499938964844;   // the 4-byte real -273.15
+inline constexpr double kCelsiusZero = 273.1499938964844;         // the 4-byte real 273.15
+
+inline const std::string kMaxPressurePrompt = "MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ";
+inline const std::string kMinPressurePrompt = "MINIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ";
+inline const std::string kMaxTemperaturePrompt = "MAXIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
+inline const std::string kMinTemperaturePrompt = "MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
+
+/// Asks one bound: a line holding a single blank, the prompt, and an answer read with F10.0. An answer
+/// that reads as 0 (blank or 0 itself) gives the default value. An answer that is not a number ends the
+/// run with a clear message.
+double askBound(Session& s, const std::string& prompt, double defaultValue);
+
+/// Empties the filter lists (they are never used) and, at the first search of the session, writes the
+/// DRS file header and the pure-component paragraph with the search's maximum pressure.
+void startSearchOutput(Session& s, double maxPressure);
+
+/// The component test: every component of the data set is a chosen component, and the data set is
+/// binary with binary data sets wanted, or has three or more components with those wanted.
+bool passesComponentTest(const Session& s, std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers);
+
+/// " THE MAXIMUM NUMBER OF DATA SETS ALLOWED IS " capacity / " THE REMAINING DATA SETS ARE IGNORED."
+/// (ACT spells it "MAXIMUN").
+void writeCapacityMessage(Session& s, std::int64_t capacity, bool actSpelling = false);
+/// " * VLE SYSTEM FILE ENDS AT RECORD k; LATER DATA SETS ARE NOT SEARCHED"
+void writeSystemFileEnds(Session& s, const std::string& name, std::int64_t record);
+/// " * VLE POINTER FILE ENDS AT RECORD k; LATER DATA SETS ARE NOT SEARCHED"
+void writePointerFileEnds(Session& s, const std::string& name, std::int64_t record);
+/// The DRS separator: ";" and ";--------------------- VLE DATA ----------------------".
+void writeSeparator(Session& s, const std::string& name);
+/// ";" and the number-selected line, e.g. "; NUMBER OF VLE DATA SET(S) SELECTED = " with I4.
+void writeNumberSelected(Session& s, const std::string& text, std::int64_t written);
+/// Copies the first lineCount lines of the scratch file into the DRS input file as 80-character lines;
+/// longer lines are continued so that no value is lost.
+void copyScratch(Session& s, std::int64_t lineCount);
+/// The console summary of a search ("NO ... DATA FOUND", "TOTAL OF ...").
+void writeSearchSummary(Session& s, const std::string& name, std::int64_t found, std::int64_t written);
+
+/// Number of data groups of the bank written in earlier searches of the session.
+std::int64_t earlierDataGroups(const Session& s);
+
+/// The part of a search that differs from databank to databank. A Bank type provides:
+///   using Entry = ...;                 // a struct with a member `FoundEntry listing`
+///   std::string name;                  // "VLE", "HE", ... (console and separator texts)
+///   std::string code;                  // listing code "VLE", "HE ", ...
+///   std::string numberSelectedText;    // "; NUMBER OF VLE DATA SET(S) SELECTED = "
+///   std::int64_t capacity;
+///   void askBounds(Session&);          // the bound prompts
+///   double pcdPressure() const;        // the maximum pressure handed to WRTPCD
+///   void prepare(Session&);            // before the scan
+///   // Decodes system record k into the bank's current data set; gives the component count and numbers.
+///   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb);
+///   bool passesBounds(Session&, std::int64_t k);       // after the component test; may write messages
+///   bool store(Session&, std::int64_t k, Entry&);      // fills the entry (may read the block); false: not kept
+///   bool write(Session&, const Entry&, std::int64_t group, std::int64_t& lineCounter); // false: not counted
+template <typename Bank>
+SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank);
+
+namespace detail {
+/// Reads system record k of the open databank into `record`; false when it cannot be read.
+bool readSystemRecord(Session& s, std::int64_t k, std::vector<std::uint8_t>& record);
+/// Word pointer of data set k; false when the pointer file has no entry for it.
+bool readPointer(Session& s, std::int64_t k, std::int64_t& wordPointer);
+}  // namespace detail
+
+template <typename Bank>
+SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
+  SearchCounts counts;
+  bank.askBounds(s);
+  startSearchOutput(s, bank.pcdPressure());
+  bank.prepare(s);
+
+  std::vector<typename Bank::Entry> entries;
+  std::int64_t accepted = 0;
+  std::vector<std::uint8_t> record;
+  std::array<std::int64_t, kMaxEntryComponents> ddb{};
+  for (std::int64_t k = 1; k <= dataSetCount; ++k) {
+    if (!detail::readSystemRecord(s, k, record)) {
+      writeSystemFileEnds(s, bank.name, k);
+      break;
+    }
+    std::int64_t componentCount = 0;
+    ddb.fill(0);
+    bank.decode(Bytes(record), componentCount, std::span<std::int64_t, kMaxEntryComponents>(ddb));
+    if (!passesComponentTest(s, componentCount, ddb)) continue;
+    std::int64_t wordPointer = 0;
+    if (!detail::readPointer(s, k, wordPointer)) {
+      writePointerFileEnds(s, bank.name, k);
+      break;
+    }
+    if (wordPointer == 0) continue;
+    if (!bank.passesBounds(s, k)) continue;
+    ++accepted;
+    if (accepted > bank.capacity) {
+      writeCapacityMessage(s, bank.capacity);
+      accepted = bank.capacity;
+      break;
+    }
+    typename Bank::Entry entry{};
+    if (bank.store(s, k, entry)) {
+      entries.push_back(entry);
+    } else {
+      --accepted;
+    }
+  }
+  counts.found = accepted;
+  if (counts.found > 0) {
+    std::vector<FoundEntry> listing;
+    listing.reserve(entries.size());
+    for (const auto& e : entries) listing.push_back(e.listing);
+    Grouping groups = GRPDS(listing);
+    std::vector<std::int64_t> selection = SELDS(s, bank.code, listing, groups);
+    if (!selection.empty()) {
+      writeSeparator(s, bank.name);
+      const std::int64_t g = earlierDataGroups(s);
+      std::int64_t lineCounter = 0;
+      for (std::int64_t position : selection) {
+        if (position == 0) continue;
+        const auto& entry = entries[static_cast<std::size_t>(groups.permutation[static_cast<std::size_t>(position - 1)] - 1)];
+        ++counts.written;
+        if (!bank.write(s, entry, g + counts.written, lineCounter)) --counts.written;
+      }
+      writeNumberSelected(s, bank.numberSelectedText, counts.written);
+      copyScratch(s, lineCounter);
+    }
+  }
+  writeSearchSummary(s, bank.name, counts.found, counts.written);
+  return counts;
+}
+
+}  // namespace tavril

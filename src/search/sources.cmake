@@ -1,0 +1,4 @@
+list(APPEND TAVRIL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/drs_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/listing.cpp)

@@ -1,0 +1,54 @@
+#include "session/console.h"
+
+#include <string>
+
+#include "session/run_end.h"
+
+namespace tavril {
+
+void Console::write(std::string_view text) {
+  if (text.empty()) return;
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  atLineStart_ = text.back() == '\n';
+}
+
+void Console::write(const Layout& layout, std::initializer_list<LayoutValue> values) {
+  write(layout.format(values));
+}
+
+void Console::write(const Layout& layout, std::span<const LayoutValue> values) {
+  write(layout.format(values));
+}
+
+void Console::write(const Layout& layout) { write(layout.format()); }
+
+std::optional<std::string> Console::readLine() {
+  std::string line;
+  out_.flush();
+  if (!std::getline(in_, line)) {
+    if (line.empty()) return std::nullopt;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string Console::readAnswer() {
+  auto line = readLine();
+  if (!line) throw RunEnd(" END OF INPUT WHILE AN ANSWER IS PENDING", 1);
+  return *line;
+}
+
+void Console::endPendingLine() {
+  if (!atLineStart_) {
+    out_.put('\n');
+    atLineStart_ = true;
+  }
+}
+
+std::string fixedWidth(std::string_view line, std::size_t n) {
+  std::string result(line.substr(0, n));
+  result.resize(n, ' ');
+  return result;
+}
+
+}  // namespace tavril

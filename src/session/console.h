@@ -1,0 +1,48 @@
+// The console: answers are read as whole lines from an input stream, prompts and messages are written
+// to an output stream. Tracks whether a prompt is still waiting on its line.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "layout/layout.h"
+
+namespace tavril {
+
+class Console {
+ public:
+  Console(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+
+  /// Writes text as it stands.
+  void write(std::string_view text);
+  /// Writes the values with the layout (see Layout::format).
+  void write(const Layout& layout, std::initializer_list<LayoutValue> values);
+  void write(const Layout& layout, std::span<const LayoutValue> values);
+  /// Writes a layout that holds no value fields (texts, blanks, line ends).
+  void write(const Layout& layout);
+
+  /// Reads the next answer line (a trailing carriage return is dropped); nothing at the end of input.
+  std::optional<std::string> readLine();
+  /// Reads the next answer line; the end of input ends the run with
+  /// " END OF INPUT WHILE AN ANSWER IS PENDING" and exit status 1.
+  std::string readAnswer();
+
+  /// Ends the current line when a prompt is still waiting on it.
+  void endPendingLine();
+  bool atLineStart() const { return atLineStart_; }
+  void flush() { out_.flush(); }
+
+ private:
+  std::istream& in_;
+  std::ostream& out_;
+  bool atLineStart_ = true;
+};
+
+/// The first n characters of a line, blank-padded when the line is shorter (a read of n characters).
+std::string fixedWidth(std::string_view line, std::size_t n);
+
+}  // namespace tavril

@@ -1,0 +1,42 @@
+// Console dialogue routines: yes/no answers, number lists, single numbers, and two text helpers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavril {
+
+class Console;
+
+/// Result of ASKYN.
+struct YesNo {
+  bool answer = false;
+  std::int64_t status = 0;  // 0 recognised, -1 ask again
+};
+
+/// Reads a yes/no answer with a default (1 yes, 0 no, other: none); guards against endless wrong answers.
+YesNo ASKYN(Console& console, std::int64_t defaultAnswer, std::int64_t& retryCounter);
+
+/// Result of PRSLST. Unlike the list of 20 entries of old, every number typed is kept.
+struct NumberList {
+  std::vector<std::int64_t> values;  // value count = values.size()
+  std::int64_t keyword = 0;          // 0 none, 1 "ALL", 2 "X", -1 a word beginning with A that is not ALL
+};
+
+/// Turns an answer line into a list of whole numbers, separated by blanks, commas or slashes.
+/// The line is blanked on return, except when the keyword flag is -1.
+NumberList PRSLST(std::string& line);
+
+/// Reads one 2-byte integer from a text with a layout such as "(I5)"; errorFlag is -1 when not a number.
+std::int16_t GETINT(std::int16_t& errorFlag, const std::string& text, const std::string& layout);
+
+/// Writes the low `digitCount` digits of a number into a text from its first position, leading zeros
+/// dropped; the text is blank-filled to its length.
+void FMTINT(std::int64_t number, std::string& text, int digitCount);
+
+/// Length of a text without trailing blanks.
+std::int64_t LENTRM(const std::string& text);
+
+}  // namespace tavril

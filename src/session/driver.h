@@ -1,0 +1,17 @@
+// The session driver: one interactive session from start to end.
+#pragma once
+
+#include <iosfwd>
+
+namespace tavril {
+
+struct Session;
+
+/// Runs the session: start-up, component selection, the databank loop and the end of the session.
+void runSession(Session& s);
+
+/// Runs one whole program run on the given console streams and returns the exit status. Every early
+/// end (stop texts, the dead-loop guard, run-time failures) is turned into its message here.
+int runTavril(std::istream& in, std::ostream& out);
+
+}  // namespace tavril

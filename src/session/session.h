@@ -1,0 +1,61 @@
+// The session state: everything the program keeps for the whole run, owned by main and passed by
+// reference to every routine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "components/component_table.h"
+#include "databank/component_list.h"
+#include "databank/file_set.h"
+#include "databank/record_file.h"
+#include "databank/support.h"
+#include "session/console.h"
+#include "session/labels.h"
+#include "session/scratch_file.h"
+
+namespace tavril {
+
+struct Session {
+  Session(std::istream& in, std::ostream& out) : console(in, out) {}
+
+  Console console;
+  SupportLibrary support;
+  FileSet files;
+
+  // Session files.
+  std::ofstream drs;       // the DRS input file
+  ScratchFile scratch;     // data groups of the search under way
+  std::ofstream log;       // created, never written
+  RecordFile propertyFile; // the component property file (3360-byte records)
+
+  ComponentList componentList;
+  ComponentTable table;
+  std::int64_t ddbComponentCount = 0;  // valid DDB numbers are 1 to this (from the pure-component file)
+
+  std::int64_t chosenCount = 0;
+  std::vector<std::int64_t> chosen;  // DDB numbers of slots 1 to table count, taken when selection ends
+
+  std::int64_t bankCode = 0;
+  bool binary = false;
+  bool multiComponent = false;
+  bool propDataPending = true;
+
+  // Per menu bank code 1..6 (index 0 unused).
+  std::array<std::int64_t, 7> foundTotal{};
+  std::array<std::int64_t, 7> writtenTotal{};
+  std::int64_t grandFoundTotal = 0;
+  std::int64_t retry = 0;  // retry counter of the driver's own questions
+
+  LabelTables labels;
+  std::array<std::int64_t, 101> slotMap{};  // entries 1..100: table slot of each data set component
+};
+
+/// Writes a text (one or more whole lines, or lines from a layout) to the DRS input file.
+void writeDrs(Session& s, const std::string& text);
+
+}  // namespace tavril

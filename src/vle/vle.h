@@ -1,0 +1,72 @@
+// VLE databank: system record, data block reader, Antoine bound test and data group writer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "databank/bytes.h"
+#include "search/found_list.h"
+
+namespace tavril {
+
+struct Session;
+
+/// Most points and components a VLE data block can be held with.
+inline constexpr std::int64_t kVleMaxPoints = 150;
+inline constexpr std::int64_t kVleMaxComponents = 4;
+
+/// The fields of a VLE system record (96 bytes; up to seven component numbers fit).
+struct VleSystemRecord {
+  std::int64_t componentCount = 0;
+  std::int64_t kind = 0;
+  std::int64_t points = 0;
+  std::int64_t reference = 0;
+  double fixed = 0;  // kelvin for kinds 1, 3, 5, 7; mmHg for kinds 2, 4, 6, 8
+  std::array<std::int64_t, kMaxEntryComponents> components{};
+};
+VleSystemRecord decodeVleSystemRecord(Bytes record);
+
+/// The points of the VLE data block read last.
+struct VleBlock {
+  std::int64_t componentCount = 0;
+  std::int64_t kind = 0;
+  std::int64_t points = 0;
+  std::array<std::array<double, 3>, kVleMaxPoints> x{};
+  std::array<std::array<double, 3>, kVleMaxPoints> y{};
+  std::array<double, kVleMaxPoints> value1{};
+  std::array<double, kVleMaxPoints> value2{};
+};
+
+/// A found-list entry of the VLE search.
+struct VleEntry {
+  FoundEntry listing;
+  std::int64_t reference = 0;
+};
+
+/// Antoine constants of a component: log10 P[mmHg] = A - B / (C + T[degC]); A = 0 means none.
+struct Antoine {
+  double a = 0, b = 0, c = 0;
+};
+
+/// Reads the data block of VLE data set k into `block`; status -1 when no block was read. A block that is
+/// damaged or too large for the storage is refused with the SKIPPED line.
+std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block);
+
+/// The Antoine constants (coefficient set 1) of a DDB number from the pure-component file; nothing when the
+/// file is not open or the number is not in it.
+std::optional<Antoine> PAS(Session& s, std::int64_t ddbNumber);
+
+/// Heading and row layouts of a VLE data group for a kind code and a number of x columns (1 to 3).
+struct VleLayouts {
+  std::string heading;
+  std::string row;
+};
+VleLayouts BLDVLE(std::int64_t kind, std::int64_t nx);
+
+/// Writes one VLE data set as a data group into the scratch file; false when it is not written.
+bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int64_t& lineCounter, VleBlock& block);
+
+}  // namespace tavril

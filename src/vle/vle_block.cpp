@@ -1,0 +1,66 @@
+#include <algorithm>
+
+#include "databank/file_set.h"
+#include "databank/storage.h"
+#include "layout/layout.h"
+#include "session/session.h"
+#include "vle/vle.h"
+
+namespace tavril {
+
+VleSystemRecord decodeVleSystemRecord(Bytes record) {
+  VleSystemRecord r;
+  r.componentCount = getI64(record, 0);
+  r.kind = getI64(record, 8);
+  r.points = getI64(record, 16);
+  r.reference = getI64(record, 24);
+  r.fixed = getF64(record, 32);
+  const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(r.componentCount, 0, kMaxEntryComponents));
+  for (std::size_t i = 0; i < n; ++i) r.components[i] = getI64(record, 40 + 8 * i);
+  return r;
+}
+
+std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block) {
+  if (!slotReady(s, 7, kTypeVLE) || !slotReady(s, 8, kTypeVLE)) {
+    static const Layout kNotOpen("1X,'GETVLE: FILE(S) NOT OPEN ERROR'");
+    s.console.write(kNotOpen);
+    return -1;
+  }
+  const DataBlock data = readDataBlock(s, k, kBlockBufferRecords, PastEnd::stop);
+  if (data.status != 0) return -1;
+  // Header: component count (8 bytes), kind code (8 bytes), point count (4 bytes); then 4-byte reals.
+  constexpr std::int64_t kHeaderWords = 10;
+  const std::int64_t c = data.i64(0);
+  const std::int64_t kind = data.i64(4);
+  const std::int64_t m = data.i32(8);
+  const std::int64_t first = data.firstRealOffset(kHeaderWords);
+  bool sound = data.has(0, kHeaderWords) && c >= 2 && c <= kVleMaxComponents && c == expectedComponents &&
+               m >= 0 && m <= kVleMaxPoints;
+  const std::int64_t realsPerPoint = 2 * (c - 1) + 1 + (kind == 9 ? 1 : 0);
+  if (sound) sound = data.has(first, 2 * realsPerPoint * m);
+  if (!sound) {
+    reportSkippedDataSet(s, "VLE", k);
+    return -1;
+  }
+  block.componentCount = c;
+  block.kind = kind;
+  block.points = m;
+  std::int64_t w = first;
+  for (std::int64_t p = 0; p < m; ++p) {
+    const auto pi = static_cast<std::size_t>(p);
+    for (std::int64_t j = 0; j < c - 1; ++j) {
+      block.x[pi][static_cast<std::size_t>(j)] = data.real(w);
+      block.y[pi][static_cast<std::size_t>(j)] = data.real(w + 2);
+      w += 4;
+    }
+    block.value1[pi] = data.real(w);
+    w += 2;
+    if (kind == 9) {
+      block.value2[pi] = data.real(w);
+      w += 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace tavril

@@ -1,0 +1,163 @@
+#include <algorithm>
+#include <cmath>
+
+#include "databank/file_set.h"
+#include "databank/pure_component.h"
+#include "databank/storage.h"
+#include "layout/layout.h"
+#include "search/frame.h"
+#include "search/searches.h"
+#include "session/session.h"
+#include "vle/vle.h"
+
+namespace tavril {
+
+std::optional<Antoine> PAS(Session& s, std::int64_t ddbNumber) {
+  FileSlot& pure = s.files.slot(1);
+  if (pure.slotType != 1 || pure.openStatus != 0) {
+    static const Layout kNotOpen("1X,'PAS: FILE NOT OPEN ERROR'");
+    s.console.write(kNotOpen);
+    return std::nullopt;
+  }
+  std::array<std::uint8_t, kPureRecordReadLength> bytes{};
+  if (!pure.file.read(pure.recordOffset, bytes)) return std::nullopt;
+  const std::int64_t count = getI64(Bytes(bytes), 0);
+  if (ddbNumber <= 0 || ddbNumber >= count) return std::nullopt;
+  if (!pure.file.read(pure.recordOffset + ddbNumber, bytes)) return std::nullopt;
+  const PureComponentRecord record = decodePureComponentRecord(bytes);
+  return Antoine{record.vaporPressure1[0], record.vaporPressure1[1], record.vaporPressure1[2]};
+}
+
+namespace {
+
+/// The VLE part of the search frame.
+struct VleBank {
+  using Entry = VleEntry;
+  std::string name = "VLE";
+  std::string code = "VLE";
+  std::string numberSelectedText = "; NUMBER OF VLE DATA SET(S) SELECTED = ";
+  std::int64_t capacity = 2000;
+
+  double maxPressure = kNoMaxPressure;
+  double minPressure = kNoMinPressure;
+  double maxTemperature = kNoMaxTemperature;
+  double minTemperature = kNoMinTemperature;
+
+  VleSystemRecord current;
+  VleBlock block;
+  // The scan asks again and again for the Antoine constants of the same few components.
+  std::unordered_map<std::int64_t, std::optional<Antoine>> antoine;
+
+  void askBounds(Session& s) {
+    maxPressure = askBound(s, kMaxPressurePrompt, kNoMaxPressure);
+    minPressure = askBound(s, kMinPressurePrompt, kNoMinPressure);
+    maxTemperature = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
+    minTemperature = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
+  }
+  double pcdPressure() const { return maxPressure; }
+  void prepare(Session&) {}
+
+  void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {
+    current = decodeVleSystemRecord(record);
+    componentCount = current.componentCount;
+    std::copy(current.components.begin(), current.components.end(), ddb.begin());
+  }
+
+  const std::optional<Antoine>& constantsOf(Session& s, std::int64_t ddbNumber) {
+    auto it = antoine.find(ddbNumber);
+    if (it == antoine.end()) it = antoine.emplace(ddbNumber, PAS(s, ddbNumber)).first;
+    return it->second;
+  }
+
+  /// Estimates the data set's pressure or temperature range from the components' Antoine constants.
+  bool withinBounds(Session& s) {
+    if (maxPressure >= kNoMaxPressure && minPressure <= kNoMinPressure && maxTemperature >= 10000.0 &&
+        minTemperature <= kNoMinTemperature) {
+      return true;
+    }
+    double pmin, pmax, tmin, tmax;
+    const auto c = static_cast<std::size_t>(current.componentCount);
+    const bool isothermal = current.kind == 1 || current.kind == 3 || current.kind == 5 || current.kind == 7;
+    if (isothermal) {
+      const double t = current.fixed - kCelsiusZero;
+      tmin = tmax = t;
+      pmax = 0.0;
+      pmin = kNoMaxPressure;
+      for (std::size_t i = 0; i < c; ++i) {
+        const auto& k = constantsOf(s, current.components[i]);
+        // A component without constants (or one that cannot be read) is left out of the estimate.
+        if (!k || k->a == 0) continue;
+        const double ps = std::pow(10.0, k->a - k->b / (k->c + t));
+        pmax = std::max(pmax, ps);
+        pmin = std::min(pmin, ps);
+      }
+    } else {
+      const double p = current.fixed;
+      pmin = pmax = p;
+      tmax = 0.0;
+      tmin = 100000.0;
+      for (std::size_t i = 0; i < c; ++i) {
+        const auto& k = constantsOf(s, current.components[i]);
+        // Below 1.0E-10 mmHg no saturation temperature is computed.
+        if (!k || k->a == 0 || !(p >= 1.0e-10)) continue;
+        const double ts = k->b / (k->a - std::log10(p)) - k->c;
+        tmax = std::max(tmax, ts);
+        tmin = std::min(tmin, ts);
+      }
+    }
+    return !(pmax > maxPressure || minPressure > pmin || tmax > maxTemperature || minTemperature > tmin);
+  }
+
+  bool passesBounds(Session& s, std::int64_t k) {
+    // The data block storage holds three x and three y columns: more than four components cannot be held.
+    if (current.componentCount > kVleMaxComponents) {
+      reportSkippedDataSet(s, name, k);
+      return false;
+    }
+    if (!withinBounds(s)) return false;
+    // Kind 6 (isobaric x, y without temperatures) is never found.
+    return current.kind != 6;
+  }
+
+  bool store(Session& s, std::int64_t k, Entry& entry) {
+    FoundEntry& e = entry.listing;
+    e.dataSet = k;
+    e.componentCount = current.componentCount;
+    e.components = current.components;
+    e.kind = current.kind;
+    e.points = current.points;
+    const bool isothermal = current.kind == 1 || current.kind == 3 || current.kind == 5 || current.kind == 7;
+    e.fixed = isothermal ? current.fixed - kCelsiusZero : current.fixed;
+    entry.reference = current.reference;
+    if (GETVLE(s, k, current.componentCount, block) != 0) return false;
+    e.rangeLow = kNoMaxPressure;
+    e.rangeHigh = 0.0;
+    double low2 = kNoMaxPressure;
+    double high2 = 0.0;
+    for (std::int64_t p = 0; p < block.points; ++p) {
+      const auto pi = static_cast<std::size_t>(p);
+      e.rangeLow = std::min(e.rangeLow, block.value1[pi]);
+      e.rangeHigh = std::max(e.rangeHigh, block.value1[pi]);
+      low2 = std::min(low2, block.value2[pi]);
+      high2 = std::max(high2, block.value2[pi]);
+    }
+    if (current.kind == 9) {
+      e.fixed = low2;
+      e.second = high2;
+    }
+    return true;
+  }
+
+  bool write(Session& s, const Entry& entry, std::int64_t group, std::int64_t& lineCounter) {
+    return WRTVLE(s, entry, group, lineCounter, block);
+  }
+};
+
+}  // namespace
+
+SearchCounts SRCVLE(Session& s, std::int64_t dataSetCount) {
+  VleBank bank;
+  return runFrameSearch(s, dataSetCount, bank);
+}
+
+}  // namespace tavril

@@ -1,0 +1,111 @@
+#include <array>
+#include <string>
+
+#include "databank/pure_component.h"
+#include "layout/layout.h"
+#include "search/drs_frame.h"
+#include "session/dialogue.h"
+#include "session/session.h"
+#include "vle/vle.h"
+
+namespace tavril {
+
+VleLayouts BLDVLE(std::int64_t kind, std::int64_t nx) {
+  VleLayouts layouts;
+  const std::string n = std::to_string(nx);
+  const std::string labels = nx == 3 ? "6(A4,4X)" : std::to_string(2 * nx) + "(A4,5X)";
+  layouts.heading = "';',14X,'T C',7X,'P MMHG',5X," + labels;
+  const std::string w = nx == 3 ? "3" : "4";
+  const std::string q = kind == 5 ? "6X,A4,1X" : "(1X,F10.3)";
+  const std::string value = nx == 3 ? "1X,F7.4" : "1X,F8.5";
+  const std::string marker = nx == 3 ? "4X,A4" : "4X,A4,1X";
+  const std::string x = (kind == 7 || kind == 8) ? marker : value;
+  const std::string y = (kind == 3 || kind == 4) ? marker : value;
+  layouts.row = "2X,A4,I" + w + ",(1X,F10.3)," + q + "," + n + "(" + x + ")," + n + "(" + y + "),A1";
+  return layouts;
+}
+
+bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int64_t& lineCounter, VleBlock& block) {
+  const FoundEntry& e = entry.listing;
+  const std::int64_t kind = e.kind;
+  // Kind 6 has no temperatures; codes outside 1 to 9 have no columns.
+  if (kind < 1 || kind > 9 || kind == 6) return false;
+  MAPCMP(s, e.componentCount, e.components);
+  if (GETVLE(s, e.dataSet, e.componentCount, block) != 0) return false;
+  const std::int64_t c = block.componentCount;
+  const std::int64_t m = block.points;
+  const std::int64_t nx = std::min<std::int64_t>(c - 1, 6);
+  if (nx < 1 || nx > 3) return false;
+
+  static const std::array<std::string, 6> kSize{"BINARY    ", "TERNARY   ", "QUATERNARY",
+                                                "5 COMP    ", "6 COMP    ", ">6 COMP   "};
+  static const std::array<std::string, 9> kKindWord{"XYP ", "XYT ", " XP ", " XT ", " XY ",
+                                                    " XY ", " YP ", " YT ", "TPXY"};
+  static const Layout kDataSetLine("';',/,'; VLE DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA AT FIXED',A4");
+  static const Layout kHead("'DATA-GROUP VLE',A5,/,2X,'IN-UNITS SI  TEMP=C  PRES=MMHG'");
+  static const Layout kSystemDef("2X,'SYSTEM-DEF  ',A4,2X,4(A3,1X)");
+
+  const bool odd = kind % 2 != 0;
+  std::int64_t lines = 0;
+  s.scratch.write(kDataSetLine.format({e.dataSet, kSize[static_cast<std::size_t>(nx - 1)],
+                                       kKindWord[static_cast<std::size_t>(kind - 1)],
+                                       std::string(odd ? " T  " : " P  ")}));
+  lines += 2;
+  lines += writeReferenceAndComponentLines(s, entry.reference, e.componentCount);
+  std::string groupName(5, ' ');
+  FMTINT(dataGroup, groupName, 5);
+  s.scratch.write(kHead.format({groupName}));
+  lines += 2;
+  std::vector<LayoutValue> values{std::string("TPXY")};
+  for (std::int64_t i = 1; i <= c; ++i) {
+    values.emplace_back(s.labels.component[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(i)])]);
+  }
+  s.scratch.write(kSystemDef.format(values));
+  lines += 1;
+
+  const VleLayouts layouts = BLDVLE(kind, nx);
+  const Layout heading(layouts.heading);
+  const Layout row(layouts.row);
+  values.clear();
+  for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.x[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
+  for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.y[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
+  s.scratch.write(heading.format(values));
+  lines += 1;
+
+  const std::string marker = "*   ";
+  const bool noX = kind == 7 || kind == 8;
+  const bool noY = kind == 3 || kind == 4;
+  for (std::int64_t p = 0; p < m; ++p) {
+    const auto pi = static_cast<std::size_t>(p);
+    double t = 0;
+    double pressure = 0;
+    switch (kind) {
+      case 1: case 3: case 7: t = e.fixed; pressure = block.value1[pi]; break;
+      case 2: case 4: case 8: t = block.value1[pi]; pressure = e.fixed; break;
+      case 5: t = e.fixed; break;
+      case 9: t = block.value2[pi]; pressure = block.value1[pi]; break;  // TPXY: value 2 is the temperature
+      default: break;
+    }
+    values.clear();
+    values.emplace_back(std::string(p == 0 ? "DATA" : "    "));
+    values.emplace_back(p + 1);
+    values.emplace_back(t);
+    if (kind == 5) values.emplace_back(marker);
+    else values.emplace_back(pressure);
+    for (std::int64_t j = 0; j < nx; ++j) {
+      if (noX) values.emplace_back(marker);
+      else values.emplace_back(block.x[pi][static_cast<std::size_t>(j)]);
+    }
+    for (std::int64_t j = 0; j < nx; ++j) {
+      if (noY) values.emplace_back(marker);
+      else values.emplace_back(block.y[pi][static_cast<std::size_t>(j)]);
+    }
+    values.emplace_back(std::string(p + 1 < m ? "/" : " "));
+    s.scratch.write(row.format(values));
+    lines += 1;
+  }
+  lineCounter += lines;
+  return true;
+}
+
+}  // namespace tavril

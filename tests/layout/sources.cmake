@@ -1,0 +1,1 @@
+# Tests, listed explicitly.

@@ -1,0 +1,1 @@
+list(APPEND TAVRIL_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/session_harness.cpp)

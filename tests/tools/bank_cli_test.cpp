@@ -1,0 +1,1 @@
+#include "tools/bank_support.h"
