@@ -1,6 +1,76 @@
-// Placeholder until the CPE search lands.
+// The CPE (excess heat capacity) search: temperature bounds only, tested on the system record's
+// temperature with a console line for each bound a data set lies outside. The scan reads no block; the
+// listing shows the system record's point count.
+#include <algorithm>
+
+#include "cpe/cpe_data.h"
+#include "he/excess_data.h"
+#include "layout/layout.h"
+#include "search/frame.h"
 #include "search/searches.h"
+#include "session/session.h"
 
 namespace tavril {
-SearchCounts SRCCPE(Session&, std::int64_t) { return {}; }
+
+namespace {
+
+struct CpeBank {
+  struct Entry {
+    FoundEntry listing;
+    ExcessSystemRecord record;
+  };
+
+  std::string name = "CPE";
+  std::string code = "CPE";
+  std::string numberSelectedText = "; NUMBER OF CPE DATA SETS SELECTED = ";
+  std::int64_t capacity = 500;
+
+  double tmax = 0;
+  double tmin = 0;
+  ExcessDataSet current;
+
+  void askBounds(Session& s) {
+    tmax = askBound(s, kMaxTemperaturePrompt, kFloatOneE38);
+    tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
+  }
+  double pcdPressure() const { return kFloatOneE38; }
+  void prepare(Session&) {}
+
+  void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {
+    current.record = decodeExcessSystemRecord(record);
+    componentCount = current.record.componentCount;
+    std::copy(current.record.components.begin(), current.record.components.end(), ddb.begin());
+  }
+
+  bool passesBounds(Session& s, std::int64_t k) {
+    static const Layout kUpper("5X,'* DATA SET ',I5,' TEMPERATURE OUTSIDE UPPER BOUND'");
+    static const Layout kLower("5X,'* DATA SET ',I5,' TEMPERATURE OUTSIDE LOWER BOUND'");
+    if (!withinExcessLimits(s, name, k, current.record)) return false;
+    if (noTemperatureBound(tmax, tmin)) return true;
+    const double t = current.record.temperature;
+    if (tmin <= t && t <= tmax) return true;
+    if (t > tmax) s.console.write(kUpper, {k});
+    if (tmin > t) s.console.write(kLower, {k});
+    return false;
+  }
+
+  bool store(Session&, std::int64_t k, Entry& entry) {
+    entry.record = current.record;
+    entry.listing = listingEntryOf(k, current.record, current.record.pressure);
+    return true;
+  }
+
+  bool write(Session& s, const Entry& entry, std::int64_t group, std::int64_t& lineCounter) {
+    current.record = entry.record;
+    return WRTCPE(s, current, entry.listing.dataSet, group, lineCounter);
+  }
+};
+
+}  // namespace
+
+SearchCounts SRCCPE(Session& s, std::int64_t dataSetCount) {
+  CpeBank bank;
+  return runFrameSearch(s, dataSetCount, bank);
+}
+
 }  // namespace tavril

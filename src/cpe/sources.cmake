@@ -1,1 +1,3 @@
-list(APPEND TAVRIL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/cpe_search.cpp)
+list(APPEND TAVRIL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/cpe_data.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cpe_search.cpp)

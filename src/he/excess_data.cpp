@@ -121,6 +121,11 @@ FoundEntry listingEntryOf(std::int64_t k, const ExcessSystemRecord& record, doub
   return e;
 }
 
+const std::string& labelOfSlot(const std::array<std::string, 100>& table, std::int64_t slot) {
+  static const std::string kNone;
+  return slot >= 1 && slot < 100 ? table[static_cast<std::size_t>(slot)] : kNone;
+}
+
 std::int64_t writeScratchLines(Session& s, const std::string& text) {
   if (text.empty()) return 0;
   s.scratch.write(text);

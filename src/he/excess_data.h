@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "layout/layout.h"
 
 #include "databank/bytes.h"
 #include "search/found_list.h"
@@ -81,6 +84,18 @@ std::string sizeWordOf(std::int64_t n);
 std::string dataGroupNameOf(std::int64_t number);
 /// The found-list entry columns the listing reads, from a system record.
 FoundEntry listingEntryOf(std::int64_t k, const ExcessSystemRecord& record, double fixedValue);
+
+/// The label of a table slot from a label table (blank for a slot outside the table).
+const std::string& labelOfSlot(const std::array<std::string, 100>& table, std::int64_t slot);
+
+/// Layouts built at run time from a count, for counts 1 to `most` (index count - 1); `build` turns the
+/// count, as text, into the layout's notation.
+template <typename Build>
+std::vector<Layout> layoutsByCount(std::int64_t most, Build build) {
+  std::vector<Layout> layouts;
+  for (std::int64_t n = 1; n <= most; ++n) layouts.emplace_back(build(std::to_string(n)));
+  return layouts;
+}
 
 /// Writes text (whole lines) to the scratch file and returns the number of lines written.
 std::int64_t writeScratchLines(Session& s, const std::string& text);

@@ -1,6 +1,71 @@
-// Placeholder until the HE search lands.
+// The HE (excess enthalpy) search: temperature bounds only, tested on the system record's
+// temperature; each accepted data set's block is read during the scan.
+#include <algorithm>
+
+#include "he/excess_data.h"
+#include "he/he_data.h"
+#include "search/frame.h"
 #include "search/searches.h"
+#include "session/session.h"
 
 namespace tavril {
-SearchCounts SRCHE(Session&, std::int64_t) { return {}; }
+
+namespace {
+
+struct HeBank {
+  struct Entry {
+    FoundEntry listing;
+    ExcessSystemRecord record;
+  };
+
+  std::string name = "HE";
+  std::string code = "HE ";
+  std::string numberSelectedText = "; NUMBER OF HE DATA SETS SELECTED = ";
+  std::int64_t capacity = 1000;
+
+  double tmax = 0;
+  double tmin = 0;
+  ExcessDataSet current;
+
+  void askBounds(Session& s) {
+    tmax = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
+    tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
+  }
+  double pcdPressure() const { return kFloatOneE38; }
+  void prepare(Session&) {}
+
+  void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {
+    current.record = decodeExcessSystemRecord(record);
+    componentCount = current.record.componentCount;
+    std::copy(current.record.components.begin(), current.record.components.end(), ddb.begin());
+  }
+
+  bool passesBounds(Session& s, std::int64_t k) {
+    if (!withinExcessLimits(s, name, k, current.record)) return false;
+    const double t = current.record.temperature;
+    return noTemperatureBound(tmax, tmin) || (tmin <= t && t <= tmax);
+  }
+
+  bool store(Session& s, std::int64_t k, Entry& entry) {
+    entry.record = current.record;
+    entry.listing = listingEntryOf(k, current.record, current.record.temperature);
+    // The block is read once here: a damaged one is refused now, not when it is written.
+    return GETHE(s, k, current) == 0;
+  }
+
+  bool write(Session& s, const Entry& entry, std::int64_t group, std::int64_t& lineCounter) {
+    current.record = entry.record;
+    current.record.pressure = 0;
+    current.record.reserved = 0;
+    return WRTHE(s, current, entry.listing.dataSet, group, lineCounter);
+  }
+};
+
+}  // namespace
+
+SearchCounts SRCHE(Session& s, std::int64_t dataSetCount) {
+  HeBank bank;
+  return runFrameSearch(s, dataSetCount, bank);
+}
+
 }  // namespace tavril

@@ -1,1 +1,4 @@
-list(APPEND TAVRIL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/lle_search.cpp)
+list(APPEND TAVRIL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/lle_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lle_search.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lle_writer.cpp)

@@ -44,7 +44,10 @@ NumberList PRSLST(std::string& line) {
   auto isSeparator = [](char c) { return c == ' ' || c == ',' || c == '/'; };
   int last = 79;
   while (last >= 0 && isSeparator(line[static_cast<std::size_t>(last)])) --last;
-  if (last < 0) return result;
+  if (last < 0) {
+    line.assign(80, ' ');
+    return result;
+  }
   int first = 0;
   while (isSeparator(line[static_cast<std::size_t>(first)])) ++first;
   // The parsed text: runs of separators become one "/".

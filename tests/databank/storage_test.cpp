@@ -79,7 +79,7 @@ TEST_F(StorageTest, BlocksStartAtTheirWordPointer) {
       {"pointer 1: first word of record 1", 2, {1}, 12, 1, 11, PastEnd::stop, 0, 11 * 256},
       {"pointer 256: last word of record 1", 2, {256}, 12, 1, 11, PastEnd::stop, 0, 11 * 256 - 255},
       {"pointer 257: first word of record 2", 2, {257}, 12, 1, 11, PastEnd::stop, 0, 11 * 256},
-      {"second data set", 3, {1, 700}, 12, 2, 11, PastEnd::stop, 0, 11 * 256 - 187},
+      {"second data set", 3, {1, 700}, 13, 2, 11, PastEnd::stop, 0, 11 * 256 - 187},
       {"block in the last record, stop there", 2, {522}, 3, 1, 11, PastEnd::stop, 0, 256 - 9},
       {"block in the last record, zeros behind", 2, {522}, 3, 1, 10, PastEnd::zeros, 0, 10 * 256 - 9},
       {"records counted from the first one", 2, {522}, 12, 1, 3, PastEnd::stop, 0, 3 * 256 - 9},
@@ -97,7 +97,9 @@ TEST_F(StorageTest, BlocksStartAtTheirWordPointer) {
     const DataBlock block = readDataBlock(c.s, k.k, k.maxRecords, k.pastEnd);
     EXPECT_EQ(block.status, k.status);
     EXPECT_EQ(block.words(), k.words);
-    if (k.status == 0) EXPECT_EQ(block.wordPointer, k.pointers[static_cast<std::size_t>(k.k - 1)]);
+    if (k.status == 0) {
+      EXPECT_EQ(block.wordPointer, k.pointers[static_cast<std::size_t>(k.k - 1)]);
+    }
     if (k.words == 0) continue;
     const std::int64_t p = block.wordPointer;
     const std::int64_t existing = std::min(k.words, k.dataRecords * 256 - (p - 1));

@@ -1,1 +1,4 @@
-# Tests, listed explicitly.
+# Tests of the line-layout interpreter, listed explicitly.
+list(APPEND TAVRIL_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layout_gfortran_test.cpp)

@@ -34,7 +34,7 @@ TEST(BankLayout, VleSystemPointerAndBlock) {
   ASSERT_EQ(ptr.size(), 12u * 16);  // records 1-10 and one per data set
   EXPECT_TRUE(allBytes(ptr, 0, 8 * 16));
   EXPECT_EQ(i64(ptr, 8 * 16), 3);  // record 9: N + 1
-  EXPECT_TRUE(allBytes(ptr, 8 * 16 + 8, 11 * 16));
+  EXPECT_TRUE(allBytes(ptr, 8 * 16 + 8, 10 * 16));  // rest of record 9, record 10
   EXPECT_EQ(i64(ptr, 10 * 16), 1);
   // First block: 10 header words + 2 points * 3 reals * 2 words = 22 words, so the second starts at 23.
   EXPECT_EQ(i64(ptr, 11 * 16), 23);
@@ -275,7 +275,7 @@ TEST(BankLayout, CommonFiles) {
   EXPECT_EQ(readText(bank / "complist.txt"),
             "    0WATER           H2O         7732-18-5  WATER                                           \n"
             "    0                                                                                       \n"
-            "   -1ETHYL-ALCOHOL                           ETHANOL                                         \n");
+            "   -1ETHYL-ALCOHOL                          ETHANOL                                         \n");
 
   auto pure = readBytes(bank / "pure.dat");
   ASSERT_EQ(pure.size(), 3u * 1056);  // count record and DDB numbers 1, 2; 3 is above pure_count
@@ -300,7 +300,11 @@ TEST(BankLayout, CommonFiles) {
   EXPECT_EQ(i64(pure, r + 316), -5);
   EXPECT_EQ(i64(pure, r + 324), 5);
   EXPECT_EQ(f64(pure, r + 332), 1.8);
-  EXPECT_TRUE(allBytes(pure, 2 * r, 3 * r));  // DDB number 2 has no component
+  // DDB number 2 has no component: the record of an empty one, blank texts and zero values.
+  EXPECT_EQ(text(pure, 2 * r, 108), std::string(108, ' '));
+  EXPECT_TRUE(allBytes(pure, 2 * r + 108, 2 * r + 340));
+  EXPECT_EQ(text(pure, 2 * r + 340, 11), std::string(11, ' '));
+  EXPECT_TRUE(allBytes(pure, 2 * r + 351, 3 * r));
 
   std::string journal = readText(bank / "journal.dat");
   ASSERT_EQ(journal.size(), 13u * 72);
@@ -338,8 +342,8 @@ TEST(BankLayout, CommonFiles) {
 }
 
 TEST(BankLayout, PropertyDirectoryRunsIntoFurtherRecords) {
-  // 20 entries: 220 directory words; record R holds words 10..210 (201 words, entries 1 to 18 and two
-  // words of entry 19), the stream goes on at word 1 of record R + 1.
+  // 20 entries: 220 directory words; record R holds words 10..210 (201 words: entries 1 to 18 and the
+  // first three words of entry 19), the stream goes on at word 1 of record R + 1.
   std::string src = "components:\n  - {ddb: 1, alias: A}\nproperties:\n";
   for (int e = 1; e <= 20; ++e) src += "  - {name: P" + std::to_string(e) + ", mw: " + std::to_string(e) + "}\n";
   ScratchDir dir;
@@ -351,9 +355,10 @@ TEST(BankLayout, PropertyDirectoryRunsIntoFurtherRecords) {
   ASSERT_EQ(prop.size(), (r + 1) * 3360);
   EXPECT_EQ(i64(prop, word(r, 1)), 20);
   EXPECT_EQ(text(prop, word(r, 10 + 11 * 17), 4), "P18 ");
-  EXPECT_EQ(text(prop, word(r, 10 + 11 * 18), 4), "P19 ");  // words 208, 209, then word 210 ...
-  EXPECT_EQ(text(prop, word(r, 210), 4), "    ");
-  EXPECT_EQ(text(prop, word(r + 1, 10), 4), "P20 ");     // entry 20 = stream words 210..220
+  EXPECT_EQ(text(prop, word(r, 10 + 11 * 18), 4), "P19 ");  // entry 19 starts at word 208
+  EXPECT_EQ(text(prop, word(r, 210), 4), "    ");          // its third name word ends record R
+  EXPECT_TRUE(allBytes(prop, word(r + 1, 1), word(r + 1, 9)));  // its other eight words
+  EXPECT_EQ(text(prop, word(r + 1, 9), 4), "P20 ");        // entry 20: words 9 to 19 of record R + 1
   EXPECT_EQ(f64(prop, word(7 * 20 - 5, 3)), 20.0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "encoding.h"
 #include "model.h"
+#include "writer.h"
 
 namespace bank {
 
@@ -120,9 +121,9 @@ std::string text(const std::string& raw, const std::string& where) {
   return s;
 }
 
-/// How many components a system record names: its count when that fits, else its non-zero numbers.
-std::size_t componentSlots(std::int64_t nc, const ByteVec& rec, std::size_t at, std::size_t room) {
-  if (nc >= 1 && static_cast<std::size_t>(nc) <= room) return static_cast<std::size_t>(nc);
+/// How many components a system record names: the builder writes exactly the data set's DDB numbers
+/// (all of them at least 1) and zeros after them, whatever count the record states.
+std::size_t componentSlots(const ByteVec& rec, std::size_t at, std::size_t room) {
   std::size_t n = 0;
   while (n < room && takeI64(rec, at + 8 * n) != 0) ++n;
   return std::max<std::size_t>(n, 1);
@@ -304,209 +305,258 @@ class Dumper {
     }
     WordStream data(readAll(file(firstLine + 2)));
     if (data.tailFill() != 0) o_ << "  tail_fill: " << data.tailFill() << "\n";
-    if (n == 0) return;
-    o_ << "  datasets:\n";
+    o_ << "  datasets:" << (n == 0 ? " []\n" : "\n");
+    std::vector<std::int64_t> pointers;
+    for (std::int64_t k = 1; k <= n; ++k) pointers.push_back(takeI64(ptr.record(10 + k), 0));
+    std::vector<std::int64_t> sorted = pointers;
+    std::sort(sorted.begin(), sorted.end());
     std::int64_t next = 1;
     for (std::int64_t k = 1; k <= n; ++k) {
-      ByteVec rec = sys.record(k);
-      std::int64_t p = takeI64(ptr.record(10 + k), 0);
+      std::int64_t p = pointers[static_cast<std::size_t>(k - 1)];
       std::int64_t expected = next;
       if (id == BankId::lle && expected % 2 == 0) ++expected;
-      std::ostringstream d;
-      std::int64_t end = dataset(id, rec, data, p, d);
-      if (p != expected) d << "      pointer: " << p << "\n";
-      if (p > 0) next = std::max(next, end);
-      std::string s = d.str();
-      s[4] = '-';
-      o_ << s;
+      // The block may reach up to the next block's start, or the end of the file.
+      auto above = std::upper_bound(sorted.begin(), sorted.end(), p);
+      std::int64_t limit = above == sorted.end() ? data.lastWord() + 1 : *above;
+      DataSet d = decodeDataSet(id, sys.record(k), data, p, limit);
+      if (p != expected) d.pointer = p;
+      if (p > 0) next = std::max(next, p + static_cast<std::int64_t>(encodeBlock(id, d, p).size()));
+      emitDataSet(id, d);
     }
   }
 
-  static void overrides(std::ostringstream& d, const char* key, const std::vector<std::pair<const char*, std::int64_t>>& v) {
-    if (v.empty()) return;
-    d << "      " << key << ": {";
-    for (std::size_t i = 0; i < v.size(); ++i) d << (i ? ", " : "") << v[i].first << ": " << v[i].second;
-    d << "}\n";
-  }
-
-  static void componentsLine(std::ostringstream& d, const ByteVec& rec, std::size_t at, std::size_t c) {
-    d << "      components: [";
-    for (std::size_t i = 0; i < c; ++i) d << (i ? ", " : "") << takeI64(rec, at + 8 * i);
-    d << "]\n";
-  }
-
-  static void realPoints(std::ostringstream& d, const std::vector<std::vector<float>>& pts) {
-    if (pts.empty()) {
-      d << "      points: []\n";
-      return;
+  /// Decodes one data set. When the system record and the block header disagree on the number of
+  /// points, the count taken is the one whose block, written again, gives the file's words, with
+  /// only zero words behind it up to `limit`.
+  DataSet decodeDataSet(BankId id, const ByteVec& rec, const WordStream& data, std::int64_t p, std::int64_t limit) {
+    if (p <= 0) return decodeWith(id, rec, data, p, 0);
+    std::int64_t sysPoints = takeI64(rec, id == BankId::lle ? 8 : 16);
+    BlockReader h(data, p);
+    std::int64_t headerPoints = 0;
+    switch (id) {
+      case BankId::vle: h.skip(8); headerPoints = h.i32(); break;
+      case BankId::lle: h.skip(4); headerPoints = h.i64(); break;
+      default: h.skip(8); headerPoints = h.i64(); break;
     }
-    d << "      points:\n";
-    for (const auto& p : pts) {
-      d << "        - [";
-      for (std::size_t i = 0; i < p.size(); ++i) d << (i ? ", " : "") << real(p[i]);
-      d << "]\n";
+    const std::int64_t most = std::max<std::int64_t>(0, data.lastWord() - p + 1) / 2;  // a point takes 2 words at least
+    std::vector<std::int64_t> candidates;
+    for (std::int64_t c : {sysPoints, headerPoints}) {
+      candidates.push_back(std::clamp<std::int64_t>(c, 0, most));
     }
+    std::sort(candidates.begin(), candidates.end());
+    for (std::int64_t m : candidates) {
+      DataSet d = decodeWith(id, rec, data, p, m);
+      std::vector<std::uint16_t> words = encodeBlock(id, d, p);
+      bool same = true;
+      for (std::size_t i = 0; i < words.size() && same; ++i) same = words[i] == data.word(p + static_cast<std::int64_t>(i));
+      for (std::int64_t w = p + static_cast<std::int64_t>(words.size()); w < limit && same; ++w) same = data.word(w) == 0;
+      if (same) return d;
+    }
+    return decodeWith(id, rec, data, p, candidates.front());
   }
 
-  /// Points in a block: the smaller of the two counts, and no more than the file holds.
-  static std::int64_t pointsToRead(std::int64_t sysPoints, std::int64_t headerPoints, std::int64_t wordsPerPoint,
-                                   std::int64_t wordsLeft) {
-    std::int64_t m = std::min(sysPoints, headerPoints);
-    if (m < 0) m = std::max<std::int64_t>(0, std::max(sysPoints, headerPoints));
-    if (wordsPerPoint > 0) m = std::min(m, std::max<std::int64_t>(0, wordsLeft / wordsPerPoint));
-    return m;
-  }
-
-  /// Writes one data set (with "    " where its "-" goes); returns the word after its block.
-  std::int64_t dataset(BankId id, const ByteVec& rec, const WordStream& data, std::int64_t p, std::ostringstream& d) {
-    std::vector<std::pair<const char*, std::int64_t>> hdr, sysv;
-    std::vector<std::vector<float>> pts;
-    BlockReader b(data, p > 0 ? p : 1);
+  /// Decodes a data set taking `m` points from its block at `p` (no block when p is 0).
+  static DataSet decodeWith(BankId id, const ByteVec& rec, const WordStream& data, std::int64_t p, std::int64_t m) {
+    DataSet d;
     const bool block = p > 0;
+    BlockReader b(data, block ? p : 1);
+    auto comps = [&](std::size_t at, std::size_t room) {
+      std::size_t c = componentSlots(rec, at, room);
+      for (std::size_t i = 0; i < c; ++i) d.components.push_back(takeI64(rec, at + 8 * i));
+      return static_cast<std::int64_t>(c);
+    };
+    auto realPoints = [&](std::int64_t per) {
+      for (std::int64_t i = 0; i < m; ++i) {
+        std::vector<float> v;
+        for (std::int64_t j = 0; j < per; ++j) v.push_back(b.alignedReal());
+        d.points.push_back(std::move(v));
+      }
+    };
+    auto differs = [](std::map<std::string, std::int64_t>& into, const char* key, std::int64_t have, std::int64_t dflt) {
+      if (have != dflt) into[key] = have;
+    };
+    std::int64_t np = 0;
     switch (id) {
       case BankId::vle: {
-        std::int64_t nc = takeI64(rec, 0), kind = takeI64(rec, 8), np = takeI64(rec, 16);
-        std::size_t c = componentSlots(nc, rec, 40, 7);
-        componentsLine(d, rec, 40, c);
-        d << "      kind: " << kind << "\n";
-        if (double f = takeF64(rec, 32); f != 0 || std::signbit(f)) d << "      fixed: " << real(f) << "\n";
-        if (std::int64_t r = takeI64(rec, 24)) d << "      reference: " << r << "\n";
-        std::int64_t m = 0;
+        std::int64_t nc = takeI64(rec, 0);
+        d.kind = takeI64(rec, 8);
+        np = takeI64(rec, 16);
+        d.reference = takeI64(rec, 24);
+        d.fixed = takeF64(rec, 32);
+        std::int64_t c = comps(40, 7);
+        differs(d.system, "nc", nc, c);
         if (block) {
           std::int64_t hnc = b.i64(), hkind = b.i64(), hnp = b.i32();
-          std::int64_t per = static_cast<std::int64_t>(2 * (c - 1) + 1 + (kind == 9 ? 1 : 0));
-          m = pointsToRead(np, hnp, 2 * per, b.left());
-          for (std::int64_t i = 0; i < m; ++i) {
-            std::vector<float> v;
-            for (std::int64_t j = 0; j < per; ++j) v.push_back(b.alignedReal());
-            pts.push_back(std::move(v));
-          }
-          if (hnc != static_cast<std::int64_t>(c)) hdr.push_back({"nc", hnc});
-          if (hkind != kind) hdr.push_back({"kind", hkind});
-          if (hnp != m) hdr.push_back({"points", hnp});
+          realPoints(static_cast<std::int64_t>(valuesPerPoint(id, d)));
+          differs(d.header, "nc", hnc, c);
+          differs(d.header, "kind", hkind, d.kind);
+          differs(d.header, "points", hnp, m);
         }
-        if (nc != static_cast<std::int64_t>(c)) sysv.push_back({"nc", nc});
-        if (np != m) sysv.push_back({"points", np});
-        realPoints(d, pts);
         break;
       }
       case BankId::he:
       case BankId::cpe: {
-        std::int64_t nc = takeI64(rec, 0), np = takeI64(rec, 16), ref = takeI64(rec, 24);
-        std::size_t c = componentSlots(nc, rec, 56, 9);
-        componentsLine(d, rec, 56, c);
-        if (double t = takeF64(rec, 32); t != 0 || std::signbit(t)) d << "      temperature: " << real(t) << "\n";
-        if (double pr = takeF64(rec, 40); pr != 0 || std::signbit(pr)) d << "      pressure: " << real(pr) << "\n";
-        if (std::int64_t kind = takeI64(rec, 48)) d << "      kind: " << kind << "\n";
-        if (ref) d << "      reference: " << ref << "\n";
-        std::int64_t m = 0;
+        std::int64_t nc = takeI64(rec, 0);
+        np = takeI64(rec, 16);
+        d.reference = takeI64(rec, 24);
+        d.temperature = takeF64(rec, 32);
+        d.pressure = takeF64(rec, 40);
+        d.kind = takeI64(rec, 48);
+        std::int64_t c = comps(56, 9);
+        differs(d.system, "nc", nc, c);
         if (block) {
           std::int64_t hnc = b.i64();
           b.i64();
           std::int64_t hnp = b.i64(), href = b.i32();
-          std::int64_t per = static_cast<std::int64_t>(c);
-          m = pointsToRead(np, hnp, 2 * per, b.left());
-          for (std::int64_t i = 0; i < m; ++i) {
-            std::vector<float> v;
-            for (std::int64_t j = 0; j < per; ++j) v.push_back(b.alignedReal());
-            pts.push_back(std::move(v));
-          }
-          if (hnc != static_cast<std::int64_t>(c)) hdr.push_back({"nc", hnc});
-          if (hnp != m) hdr.push_back({"points", hnp});
-          if (href != static_cast<std::int32_t>(ref)) hdr.push_back({"reference", href});
+          realPoints(static_cast<std::int64_t>(valuesPerPoint(id, d)));
+          differs(d.header, "nc", hnc, c);
+          differs(d.header, "points", hnp, m);
+          differs(d.header, "reference", href, static_cast<std::int32_t>(d.reference));
         }
-        if (nc != static_cast<std::int64_t>(c)) sysv.push_back({"nc", nc});
-        if (np != m) sysv.push_back({"points", np});
-        realPoints(d, pts);
         break;
       }
       case BankId::gle: {
-        std::int64_t nc = takeI64(rec, 0), ngas = takeI64(rec, 8), np = takeI64(rec, 16);
-        std::int64_t kind = takeI64(rec, 24), quantity = takeI64(rec, 32);
-        std::size_t c = componentSlots(nc, rec, 104, 7);
-        componentsLine(d, rec, 104, c);
-        d << "      kind: " << kind << "\n";
-        if (quantity) d << "      quantity: " << quantity << "\n";
-        if (std::int64_t u = takeI64(rec, 40)) d << "      punit: " << u << "\n";
-        if (std::int64_t u = takeI64(rec, 48)) d << "      tunit: " << u << "\n";
-        if (double f = takeF64(rec, 64); f != 0 || std::signbit(f)) d << "      fixed: " << real(f) << "\n";
-        if (ngas != 1) d << "      ngas: " << ngas << "\n";
-        if (std::int64_t r = takeI64(rec, 96)) d << "      reference: " << r << "\n";
-        std::int64_t m = 0;
+        std::int64_t nc = takeI64(rec, 0);
+        d.ngas = takeI64(rec, 8);
+        np = takeI64(rec, 16);
+        d.kind = takeI64(rec, 24);
+        d.quantity = takeI64(rec, 32);
+        d.punit = takeI64(rec, 40);
+        d.tunit = takeI64(rec, 48);
+        d.fixed = takeF64(rec, 64);
+        d.reference = takeI64(rec, 96);
+        std::int64_t c = comps(104, 7);
+        differs(d.system, "nc", nc, c);
         if (block) {
           std::int64_t hnc = b.i64(), hngas = b.i64(), hnp = b.i64(), hkind = b.i64(), hq = b.i64();
-          std::int64_t variant = ((kind % 10) + 10) % 10;
-          std::int64_t per = 1 + static_cast<std::int64_t>(c - 1) * ((variant == 2 || variant == 3) ? 2 : 1);
-          m = pointsToRead(np, hnp, 2 * per, b.left());
-          for (std::int64_t i = 0; i < m; ++i) {
-            std::vector<float> v;
-            for (std::int64_t j = 0; j < per; ++j) v.push_back(b.alignedReal());
-            pts.push_back(std::move(v));
-          }
-          if (hnc != static_cast<std::int64_t>(c)) hdr.push_back({"nc", hnc});
-          if (hngas != ngas) hdr.push_back({"ngas", hngas});
-          if (hnp != m) hdr.push_back({"points", hnp});
-          if (hkind != kind) hdr.push_back({"kind", hkind});
-          if (hq != quantity) hdr.push_back({"quantity", hq});
+          realPoints(static_cast<std::int64_t>(valuesPerPoint(id, d)));
+          differs(d.header, "nc", hnc, c);
+          differs(d.header, "ngas", hngas, d.ngas);
+          differs(d.header, "points", hnp, m);
+          differs(d.header, "kind", hkind, d.kind);
+          differs(d.header, "quantity", hq, d.quantity);
         }
-        if (nc != static_cast<std::int64_t>(c)) sysv.push_back({"nc", nc});
-        if (np != m) sysv.push_back({"points", np});
-        realPoints(d, pts);
         break;
       }
       case BankId::lle: {
-        std::int64_t nc = takeI64(rec, 0), np = takeI64(rec, 8), phases = takeI64(rec, 16);
-        std::size_t c = componentSlots(nc, rec, 48, 5);
-        componentsLine(d, rec, 48, c);
-        if (std::int64_t r = takeI64(rec, 24)) d << "      reference: " << r << "\n";
-        if (double pr = takeF64(rec, 32); pr != 0 || std::signbit(pr)) d << "      pressure: " << real(pr) << "\n";
-        DataSet ds;
+        std::int64_t nc = takeI64(rec, 0);
+        np = takeI64(rec, 8);
+        std::int64_t phases = takeI64(rec, 16);
+        d.reference = takeI64(rec, 24);
+        d.pressure = takeF64(rec, 32);
+        std::int64_t c = comps(48, 5);
+        differs(d.system, "nc", nc, c);
         std::int64_t slots = phases;
-        std::int64_t m = 0;
-        std::ostringstream pl;
         if (block) {
           std::int64_t hnc = b.i64(), hnp = b.i64(), hslots = b.i64();
           slots = std::clamp<std::int64_t>(hslots, 0, 16);
-          m = pointsToRead(np, hnp, 4, b.left());
-          for (std::int64_t i = 0; i < m; ++i) {
+          for (std::int64_t i = 0; i < m && b.left() >= 4; ++i) {
             LlePoint lp;
             lp.mask = b.i16();
             b.skip(1);
             lp.t = b.real();
             int present = c > 1 ? llePhasesPresent(lp.mask, slots) : 0;
-            pl << "        - {mask: " << lp.mask << ", t: " << real(lp.t);
-            if (present > 0) {
-              pl << ", phases: [";
-              for (int q = 0; q < present; ++q) {
-                pl << (q ? ", " : "") << "[";
-                for (std::size_t j = 0; j + 1 < c; ++j) pl << (j ? ", " : "") << real(b.real());
-                pl << "]";
-              }
-              pl << "]";
+            for (int q = 0; q < present; ++q) {
+              for (std::int64_t j = 0; j + 1 < c; ++j) lp.amounts.push_back(b.real());
             }
-            pl << "}\n";
-            ds.llePoints.push_back(lp);
+            d.llePoints.push_back(std::move(lp));
           }
-          if (hnc != static_cast<std::int64_t>(c)) hdr.push_back({"nc", hnc});
-          if (hnp != m) hdr.push_back({"points", hnp});
-          if (hslots != slots) hdr.push_back({"nphase", hslots});
+          differs(d.header, "nc", hnc, c);
+          differs(d.header, "points", hnp, static_cast<std::int64_t>(d.llePoints.size()));
+          differs(d.header, "nphase", hslots, slots);
         }
-        if (slots != lleSlots(ds)) d << "      nphase: " << slots << "\n";
-        if (nc != static_cast<std::int64_t>(c)) sysv.push_back({"nc", nc});
-        if (np != m) sysv.push_back({"points", np});
-        if (phases != slots) sysv.push_back({"phases", phases});
-        if (m == 0) {
-          d << "      points: []\n";
-        } else {
-          d << "      points:\n" << pl.str();
-        }
-        break;
+        DataSet byMasks = d;
+        byMasks.nphase = -1;
+        if (slots >= 0 && slots <= 16 && slots != lleSlots(byMasks)) d.nphase = slots;
+        differs(d.system, "phases", phases, lleSlots(d));
+        differs(d.system, "points", np, static_cast<std::int64_t>(d.llePoints.size()));
+        return d;
       }
       case BankId::act: break;
     }
-    overrides(d, "header", hdr);
-    overrides(d, "system", sysv);
-    return b.at();
+    differs(d.system, "points", np, static_cast<std::int64_t>(d.points.size()));
+    return d;
+  }
+
+  void emitDataSet(BankId id, const DataSet& d) {
+    o_ << "    - components: [";
+    for (std::size_t i = 0; i < d.components.size(); ++i) o_ << (i ? ", " : "") << d.components[i];
+    o_ << "]\n";
+    auto real8 = [&](const char* key, double v) {
+      if (v != 0 || std::signbit(v)) o_ << "      " << key << ": " << real(v) << "\n";
+    };
+    auto int8 = [&](const char* key, std::int64_t v, std::int64_t dflt) {
+      if (v != dflt) o_ << "      " << key << ": " << v << "\n";
+    };
+    switch (id) {
+      case BankId::vle:
+        o_ << "      kind: " << d.kind << "\n";
+        real8("fixed", d.fixed);
+        int8("reference", d.reference, 0);
+        break;
+      case BankId::he:
+      case BankId::cpe:
+        real8("temperature", d.temperature);
+        real8("pressure", d.pressure);
+        int8("kind", d.kind, 0);
+        int8("reference", d.reference, 0);
+        break;
+      case BankId::gle:
+        o_ << "      kind: " << d.kind << "\n";
+        int8("quantity", d.quantity, 0);
+        int8("punit", d.punit, 0);
+        int8("tunit", d.tunit, 0);
+        real8("fixed", d.fixed);
+        int8("ngas", d.ngas, 1);
+        int8("reference", d.reference, 0);
+        break;
+      case BankId::lle:
+        int8("reference", d.reference, 0);
+        real8("pressure", d.pressure);
+        int8("nphase", d.nphase, -1);
+        break;
+      case BankId::act: break;
+    }
+    if (id == BankId::lle) {
+      std::int64_t slots = lleSlots(d);
+      std::size_t per = d.components.size() - 1;
+      o_ << "      points:" << (d.llePoints.empty() ? " []" : "") << "\n";
+      for (const LlePoint& p : d.llePoints) {
+        o_ << "        - {mask: " << p.mask << ", t: " << real(p.t);
+        int present = per > 0 ? llePhasesPresent(p.mask, slots) : 0;
+        if (present > 0) {
+          o_ << ", phases: [";
+          for (int q = 0; q < present; ++q) {
+            o_ << (q ? ", " : "") << "[";
+            for (std::size_t j = 0; j < per; ++j) {
+              std::size_t at = static_cast<std::size_t>(q) * per + j;
+              o_ << (j ? ", " : "") << real(at < p.amounts.size() ? p.amounts[at] : 0.0f);
+            }
+            o_ << "]";
+          }
+          o_ << "]";
+        }
+        o_ << "}\n";
+      }
+    } else {
+      o_ << "      points:" << (d.points.empty() ? " []" : "") << "\n";
+      for (const auto& pt : d.points) {
+        o_ << "        - [";
+        for (std::size_t i = 0; i < pt.size(); ++i) o_ << (i ? ", " : "") << real(pt[i]);
+        o_ << "]\n";
+      }
+    }
+    if (d.pointer) o_ << "      pointer: " << *d.pointer << "\n";
+    for (const auto* group : {&d.header, &d.system}) {
+      if (group->empty()) continue;
+      o_ << "      " << (group == &d.header ? "header" : "system") << ": {";
+      bool first = true;
+      for (const auto& [k, v] : *group) {
+        o_ << (first ? "" : ", ") << k << ": " << v;
+        first = false;
+      }
+      o_ << "}\n";
+    }
   }
 
   void actDatasets(const Records& sys, const Records& ptr) {

@@ -294,13 +294,14 @@ void writePureFile(const Source& src, const fs::path& dir) {
   putI64(head.data(), count + 1);
   f.write(head);
   std::size_t next = 0;
-  ByteVec zero(1056, 0);
+  // A DDB number without a component gets the record of an empty one (blank texts, zero values).
+  const ByteVec empty = pureRecord(Component{});
   for (std::int64_t n = 1; n <= count; ++n) {
     while (next < src.components.size() && src.components[next].ddb < n) ++next;
     if (next < src.components.size() && src.components[next].ddb == n) {
       f.write(pureRecord(src.components[next]));
     } else {
-      f.write(zero);
+      f.write(empty);
     }
   }
   f.close();
