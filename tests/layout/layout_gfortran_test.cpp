@@ -421,12 +421,12 @@ TEST(LayoutGfortran, SameOutputAndInputAsGfortran) {
     }
   };
 
-  for (int n = 0; n < 4000; ++n) {
+  for (int n = 0; n < 6000; ++n) {
     const int w = gen.uniform(1, 15);
     const int d = gen.uniform(0, std::min(8, w));
     addWrite("F" + std::to_string(w) + "." + std::to_string(d), gen.fixedValue(w, d));
   }
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < 5000; ++n) {
     const int d = gen.uniform(1, 8);
     const int w = gen.uniform(std::max(d + 3, 1), 16);
     addWrite("E" + std::to_string(w) + "." + std::to_string(d), gen.exponentValue(d));

@@ -129,6 +129,8 @@ TEST(WritePureComponentData, CoefficientSetChosenByThePressure) {
     FrameSession f;
     PureComponentRecord& p = f.add(1, "WATER", 0).pure;
     p.mw = 18.015;
+    p.omega = -1;  // OMEGA and MUP are missing at -1, not at 0
+    p.mup = -1;
     setWaterVaporPressure(p);
     if (!c.set1) p.vaporPressure1[0] = 0;
     if (!c.set2) p.vaporPressure2[0] = -1;
