@@ -48,6 +48,15 @@ std::int64_t readComponentCount(Session& s) {
   return std::min<std::int64_t>(stored - 1, ComponentList::MAXL);
 }
 
+/// The text field of a one-field layout ("A5", "A80") read from an answer line, `width` characters.
+std::string readText(const Layout& layout, const std::string& line, std::size_t width) {
+  std::vector<LayoutValue> values;
+  layout.read(line, values);
+  std::string text = values.empty() ? std::string() : asText(values[0]);
+  text.resize(width, ' ');
+  return text;
+}
+
 /// Writes the menu and its prompt.
 void writeMenu(Session& s) {
   static const Layout kMenu(
@@ -61,9 +70,10 @@ void writeMenu(Session& s) {
 /// Reads the menu answer: 0 to continue, 1 to 5 for a way of naming, or -1 when the menu must be shown
 /// again. Comment lines are passed over.
 std::int64_t readMenuAnswer(Session& s) {
+  static const Layout kAnswer("A5");
   std::string answer;
   do {
-    answer = fixedWidth(s.console.readAnswer(), 5);
+    answer = readText(kAnswer, s.console.readAnswer(), 5);
   } while (answer[0] == ';' || answer[0] == '*');
   if (answer == "     ") return -1;
   std::int16_t error = 0;
@@ -186,6 +196,7 @@ void SELCMP(Session& s) {
 void ENTCMP(Session& s, std::int64_t way) {
   static const Layout kIntro("/,1X,'ENTER COMPONENTS, ONE PER LINE.',/,1X,'ENTER A BLANK LINE WHEN DONE.',/");
   static const Layout kPrompt("1X,A,': ',$");
+  static const Layout kAnswer("A80");
   static const Layout kWildcard("1X,'ERROR: WILDCARDS (\"?\") CAN APPEAR ONLY AT BEGINNING AND END'");
   static const Layout kNotInteger("1X,'ERROR: \"',A,'\" IS NOT A VALID INTEGER'");
   static const Layout kRange("1X,'ERROR: DDB NO. OUT OF RANGE. RANGE IS 1 TO ',I5");
@@ -205,7 +216,7 @@ void ENTCMP(Session& s, std::int64_t way) {
     if (!line) break;
     // Blanks are removed: the other characters close up and the rest of the 80 is blank.
     std::string text;
-    for (char c : fixedWidth(*line, 80)) {
+    for (char c : readText(kAnswer, *line, 80)) {
       if (c != ' ') text.push_back(c);
     }
     const std::size_t length = text.size();

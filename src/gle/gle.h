@@ -91,10 +91,16 @@ VolumeResult CALVOL(const Session& s, const BankConstantTable& constants, std::i
 std::int64_t CHKVOL(const Session& s, const BankConstantTable& constants, std::int64_t count, std::int64_t variant,
                     std::int64_t quantity);
 
+/// How many of the leading mole fractions x(1), x(2), ... the conversion gives: x(2) only for the variant
+/// digits 4, 5, 6, 8 and 9 (8 and 9 need a third component), x(3) never.
+inline std::int64_t fractionsGiven(std::int64_t variant, std::int64_t componentCount) {
+  const bool second = variant == 4 || variant == 5 || variant == 6 || ((variant == 8 || variant == 9) && componentCount >= 3);
+  return second ? 2 : 1;
+}
+
 /// Mole fractions and Henry constant of one point.
 struct GlePoint {
   std::array<double, kGleMaxComponents - 1> x{};  // x(1) .. x(n)
-  std::int64_t setCount = 1;                      // leading entries of x the conversion set
   double henry = 0;                               // mmHg
 };
 /// Turns the solubility of point i (0-based) at pressure p (mmHg) and temperature t (degC) into mole
@@ -111,9 +117,10 @@ struct GleLayouts {
 /// the Henry form; the x columns behind the first `setCount` print the missing marker.
 GleLayouts BLDFMT(std::int64_t n, bool pressurePresent, bool henryForm, std::int64_t setCount);
 
-/// Writes the current data set as a DATA-GROUP paragraph into the scratch file; excluded[i] marks the
-/// points not written. False (nothing written) when the data set has no sound data group.
+/// Writes the current data set (data set k) as data group number dataGroup into the scratch file and adds
+/// the lines written to lineCounter; excluded[i] marks the points not written. False, with nothing
+/// written, when the data set has no kept point or no sound data group.
 bool WRTGLE(Session& s, const BankConstantTable& constants, GleDataSet& current, std::int64_t k,
-            std::int64_t dataGroup, std::int64_t& lineCounter, std::span<const bool> excluded, std::int64_t kept);
+            std::int64_t dataGroup, std::int64_t& lineCounter, std::span<const bool> excluded);
 
 }  // namespace tavril

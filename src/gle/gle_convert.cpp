@@ -109,15 +109,12 @@ GlePoint CNVGLE(const Session& s, const BankConstantTable& constants, GleDataSet
   const double y2 = current.y[pi][1];
   if (v == 4 || v == 5) {
     point.x[1] = (1.0 - point.x[0]) * y2;
-    point.setCount = 2;
   } else if (v == 6) {
     point.x[1] = 1.0 - y2 - point.x[0];
-    point.setCount = 2;
   } else if ((v == 8 || v == 9) && r.componentCount >= 3) {
     const double v2 = volume(2);
     const double v3 = volume(3);
     point.x[1] = (1.0 - point.x[0]) * v3 * y2 / (1.0 + (v3 - v2) * y2);
-    point.setCount = 2;
   }
 
   if (partialPressure && v == 3 && z > 0) point.x[0] = p * z / point.henry;

@@ -129,6 +129,8 @@ TEST(BankTool, BadSourcesAreRefusedWithTheirLine) {
   const BadSource cases[] = {
       {"unknown key", two + "vle:\n  datasets:\n    - {components: [1, 2], kind: 1, points: [], tempreature: 3}\n",
        "bad.yaml:6: unknown key 'tempreature' in VLE data set 1"},
+      {"key given twice", two + "vle:\n  datasets:\n    - components: [1, 2]\n      kind: 1\n      kind: 2\n      points: []\n",
+       "bad.yaml:8: key 'kind' is given twice in VLE data set 1"},
       {"unknown top-level key", two + "vle2: {}\n", "bad.yaml:4: unknown key 'vle2' in the source"},
       {"wrong type", "components:\n  - {ddb: 1, mw: heavy}\n", "bad.yaml:2: component 1 mw must be a number, not 'heavy'"},
       {"list for a number", "components:\n  - {ddb: [1]}\n", "bad.yaml:2: a component's ddb must be a whole number, not a list"},

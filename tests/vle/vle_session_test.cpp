@@ -280,3 +280,29 @@ truncate: {vle.sys: 3}
 
 }  // namespace
 }  // namespace tavril::testing
+
+namespace tavril::testing {
+namespace {
+
+TEST(VleSession, FoundListCapacity) {
+  for (int sets : {2000, 2001}) {
+    SCOPED_TRACE(sets);
+    TempDir dir;
+    std::string yaml = kComponents + "vle:\n" + kReferences + "  datasets:\n";
+    for (int i = 0; i < sets; ++i) {
+      yaml += "    - {components: [1, 2], kind: 2, fixed: 760.0, reference: 1, points: [[0.5, 0.5, 50.0]]}\n";
+    }
+    buildBank(dir, yaml);
+    RunResult r = runTavril(dir, choose({"1", "2"}) + std::vector<std::string>{"1", "", "", "", "", "X", "N", "N", "N"});
+    ASSERT_EQ(r.status, 0);
+    const std::string limit = lines({"", " THE MAXIMUM NUMBER OF DATA SETS ALLOWED IS 2000",
+                                     " THE REMAINING DATA SETS ARE IGNORED."});
+    EXPECT_EQ(r.output.find(limit) != std::string::npos, sets == 2001);
+    EXPECT_NE(r.output.find(" TOTAL OF  2000 VLE DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED\n"), std::string::npos);
+    EXPECT_NE(r.output.find(" TOTAL OF  2000 VLE DATA SET(S) FOUND IN DDB \n              0 DATA SET(S) WRITTEN TO FILE.\n"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tavril::testing

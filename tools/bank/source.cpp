@@ -33,11 +33,12 @@ class MapView {
   MapView(const YAML::Node& n, std::string context, std::initializer_list<const char*> allowed)
       : node_(n), context_(std::move(context)) {
     if (!n.IsMap()) fail(n, context_ + " must be a map, not " + kindName(n));
-    std::set<std::string> ok(allowed.begin(), allowed.end());
+    std::set<std::string> ok(allowed.begin(), allowed.end()), seen;
     for (auto it = n.begin(); it != n.end(); ++it) {
       if (!it->first.IsScalar()) fail(it->first, "a key in " + context_ + " must be a plain name");
       std::string k = it->first.Scalar();
       if (!ok.count(k)) fail(it->first, "unknown key '" + k + "' in " + context_);
+      if (!seen.insert(k).second) fail(it->first, "key '" + k + "' is given twice in " + context_);
     }
   }
   bool has(const char* key) const { return bool(node_[key]); }
@@ -111,7 +112,7 @@ std::string asText(const YAML::Node& v, const std::string& what, std::size_t wid
   return s;
 }
 
-const YAML::Node& asList(const YAML::Node& v, const std::string& what) {
+YAML::Node asList(const YAML::Node& v, const std::string& what) {
   if (!v.IsSequence()) fail(v, what + " must be a list, not " + kindName(v));
   return v;
 }
