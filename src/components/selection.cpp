@@ -2,6 +2,8 @@
 // of the chosen components' pure-component data.
 #include "components/selection.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

@@ -7,12 +7,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace tavril {
 
 namespace {
-constexpr std::size_t kReadAhead = 64 * 1024;
+// A window that lands at random reads this much; each read that goes on where it ends reads twice as
+// much as the one before, up to the largest size.
+constexpr std::size_t kFirstReadAhead = 8 * 1024;
+constexpr std::size_t kLargestReadAhead = 64 * 1024;
+constexpr std::size_t kBufferAlignment = 4096;
+}  // namespace
+
+void RecordFile::AlignedFree::operator()(std::uint8_t* p) const {
+  ::operator delete[](p, std::align_val_t{kBufferAlignment});
 }
 
 RecordFile::~RecordFile() { close(); }
@@ -26,8 +36,10 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     recordLength_ = other.recordLength_;
     path_ = std::move(other.path_);
     fileSize_ = other.fileSize_;
-    buffer_ = std::move(other.buffer_);
-    bufferStart_ = other.bufferStart_;
+    windows_ = std::move(other.windows_);
+    windowCapacity_ = std::exchange(other.windowCapacity_, 0);
+    useCounter_ = other.useCounter_;
+    other.dropWindows();
   }
   return *this;
 }
@@ -51,17 +63,29 @@ int RecordFile::open(const std::string& path, std::size_t recordLength, bool cre
   recordLength_ = recordLength == 0 ? 1 : recordLength;
   path_ = path;
   fileSize_ = static_cast<std::int64_t>(st.st_size);
-  buffer_.clear();
-  bufferStart_ = 0;
+  dropWindows();
+  const std::size_t capacity = std::max(kLargestReadAhead, recordLength_);
+  if (capacity != windowCapacity_) {
+    for (Window& w : windows_) w.data.reset();
+    windowCapacity_ = capacity;
+  }
   return 0;
 }
 
 void RecordFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  buffer_.clear();
-  bufferStart_ = 0;
+  dropWindows();
   fileSize_ = 0;
+}
+
+void RecordFile::dropWindows() {
+  for (Window& w : windows_) {
+    w.size = 0;
+    w.start = 0;
+    w.nextSize = 0;
+    w.lastUse = 0;
+  }
 }
 
 std::int64_t RecordFile::recordCount() const {
@@ -69,32 +93,66 @@ std::int64_t RecordFile::recordCount() const {
   return fileSize_ / static_cast<std::int64_t>(recordLength_);
 }
 
+bool RecordFile::fill(Window& w, std::int64_t from, std::int64_t to, std::size_t size) {
+  if (!w.data) {
+    w.data.reset(static_cast<std::uint8_t*>(::operator new[](windowCapacity_, std::align_val_t{kBufferAlignment})));
+  }
+  // Never more than the file holds from `from` on, but always the bytes asked for.
+  const auto needed = static_cast<std::size_t>(to - from);
+  const auto left = static_cast<std::size_t>(std::max<std::int64_t>(fileSize_ - from, 0));
+  size = std::min(std::max(std::min(size, left), needed), windowCapacity_);
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t r = ::pread(fd_, w.data.get() + got, size - got, from + static_cast<std::int64_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      w.size = 0;
+      w.nextSize = 0;
+      return false;
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  w.size = got;
+  w.start = from;
+  w.nextSize = std::min(2 * size, windowCapacity_);
+  return w.holds(from, to);
+}
+
 bool RecordFile::read(std::int64_t n, std::span<std::uint8_t> out) {
   std::fill(out.begin(), out.end(), std::uint8_t{0});
   if (fd_ < 0 || n < 1 || n > recordCount()) return false;
   const std::size_t want = std::min(out.size(), recordLength_);
+  if (want == 0) return true;
   const std::int64_t start = (n - 1) * static_cast<std::int64_t>(recordLength_);
   const std::int64_t end = start + static_cast<std::int64_t>(want);
-  if (start < bufferStart_ || end > bufferStart_ + static_cast<std::int64_t>(buffer_.size())) {
-    // Refill the read-ahead buffer from the start of this record.
-    std::size_t size = std::max(kReadAhead, recordLength_);
-    buffer_.resize(size);
-    std::size_t got = 0;
-    while (got < size) {
-      ssize_t r = ::pread(fd_, buffer_.data() + got, size - got, start + static_cast<std::int64_t>(got));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        buffer_.clear();
-        return false;
-      }
-      if (r == 0) break;
-      got += static_cast<std::size_t>(r);
-    }
-    buffer_.resize(got);
-    bufferStart_ = start;
-    if (end > bufferStart_ + static_cast<std::int64_t>(buffer_.size())) return false;
+  ++useCounter_;
+  Window* window = nullptr;
+  for (Window& w : windows_) {
+    if (w.holds(start, end)) window = &w;
   }
-  std::memcpy(out.data(), buffer_.data() + (start - bufferStart_), want);
+  if (window == nullptr) {
+    // A read that goes on where a window ends (or a little further) moves that window on with a larger
+    // read; any other read refills the window used least recently with a small one.
+    std::size_t size = kFirstReadAhead;
+    for (Window& w : windows_) {
+      const std::int64_t wEnd = w.start + static_cast<std::int64_t>(w.size);
+      if (w.size > 0 && start >= w.start && start <= wEnd + static_cast<std::int64_t>(w.nextSize)) {
+        window = &w;
+        size = w.nextSize;
+        break;
+      }
+    }
+    if (window == nullptr) {
+      window = &windows_[0];
+      for (Window& w : windows_) {
+        if (w.lastUse < window->lastUse) window = &w;
+      }
+    }
+    if (!fill(*window, start, end, size)) return false;
+  }
+  window->lastUse = useCounter_;
+  std::memcpy(out.data(), window->data.get() + (start - window->start), want);
   return true;
 }
 
@@ -113,7 +171,7 @@ bool RecordFile::write(std::int64_t n, std::span<const std::uint8_t> data) {
     done += static_cast<std::size_t>(w);
   }
   fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(record.size()));
-  buffer_.clear();
+  dropWindows();
   return true;
 }
 

@@ -1,15 +1,19 @@
 // Files of fixed-length records read by record number (from 1), binary or text.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace tavril {
 
-/// A file of fixed-length records. Reads are bounds checked and served from a read-ahead buffer, so
-/// that a scan over consecutive records costs one system call per buffer, not per record.
+/// A file of fixed-length records. Reads are bounds checked and served from two read-ahead windows: a
+/// scan over consecutive records costs one system call per window, not per record, and a reader that
+/// goes back and forth between two places of the file (the pointer file's count record and the entry of
+/// data set k) keeps both in memory. A window starts small where a read lands at random and doubles in
+/// size while reads go on where it ends.
 class RecordFile {
  public:
   RecordFile() = default;
@@ -43,9 +47,30 @@ class RecordFile {
   std::size_t recordLength_ = 0;
   std::string path_;
   std::int64_t fileSize_ = 0;
-  // Read-ahead buffer: bytes [bufferStart_, bufferStart_ + buffer_.size()) of the file.
-  std::vector<std::uint8_t> buffer_;
-  std::int64_t bufferStart_ = 0;
+  // Buffer memory of a window. It is page-aligned: the kernel copies file data into an aligned buffer
+  // several times faster than into one that starts inside a cache line.
+  struct AlignedFree {
+    void operator()(std::uint8_t* p) const;
+  };
+  // A read-ahead window: bytes [start, start + size) of the file are held in data[0, size).
+  struct Window {
+    std::unique_ptr<std::uint8_t[], AlignedFree> data;
+    std::size_t size = 0;
+    std::int64_t start = 0;
+    std::size_t nextSize = 0;  // bytes to read when the window moves on past its end
+    std::uint64_t lastUse = 0;
+    bool holds(std::int64_t from, std::int64_t to) const {
+      return size > 0 && from >= start && to <= start + static_cast<std::int64_t>(size);
+    }
+  };
+  /// Refills a window from byte `from` on with `size` bytes (less at the end of the file, never fewer than
+  /// reach byte `to`); false when bytes [from, to) cannot be read.
+  bool fill(Window& w, std::int64_t from, std::int64_t to, std::size_t size);
+  void dropWindows();
+
+  std::array<Window, 2> windows_;
+  std::size_t windowCapacity_ = 0;  // bytes each window's buffer holds
+  std::uint64_t useCounter_ = 0;
 };
 
 }  // namespace tavril

@@ -5,6 +5,7 @@
 
 #include "databank/file_set.h"
 #include "databank/storage.h"
+#include "search/frame.h"
 #include "session/dialogue.h"
 #include "session/run_end.h"
 #include "session/session.h"
@@ -56,7 +57,7 @@ bool withinExcessLimits(Session& s, const std::string& bankName, std::int64_t k,
 }
 
 bool noTemperatureBound(double tmax, double tmin) {
-  return tmax >= kFloatOneE38 && tmin <= -273.1499938964844;
+  return tmax >= kFloatOneE38 && tmin <= kNoMinTemperature;
 }
 
 std::int16_t readExcessDataSet(Session& s, const ExcessFiles& files, std::int64_t k, ExcessDataSet& current) {

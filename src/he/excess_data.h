@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/layout.h"
-
 #include "databank/bytes.h"
+#include "layout/layout.h"
 #include "search/found_list.h"
 
 namespace tavril {
@@ -64,8 +63,8 @@ struct ExcessFiles {
 /// otherwise writes the databank's SKIPPED line for data set k and returns false.
 bool withinExcessLimits(Session& s, const std::string& bankName, std::int64_t k, const ExcessSystemRecord& record);
 
-/// The HE and CPE temperature test: passes without comparison when neither bound is in force, else
-/// when tmin <= t <= tmax (both ends inclusive).
+/// True when neither temperature bound is in force (maximum at least the 4-byte real 1.0E38, minimum
+/// at most the 4-byte real -273.15): every data set then passes without a comparison.
 bool noTemperatureBound(double tmax, double tmin);
 
 /// Reads the block of data set k into `current` (the common procedure of GETHE and GETCPE). Stops the

@@ -10,6 +10,18 @@
 
 namespace tavril {
 
+namespace {
+
+/// Adds formatted text to a piece of scratch lines so that writing the piece gives the same lines as
+/// writing the text alone: nothing for an empty text, and a line end after its last line.
+void appendScratchLines(std::string& piece, const std::string& text) {
+  if (text.empty()) return;
+  piece += text;
+  if (text.back() != '\n') piece += '\n';
+}
+
+}  // namespace
+
 VleLayouts BLDVLE(std::int64_t kind, std::int64_t nx) {
   VleLayouts layouts;
   const std::string n = std::to_string(nx);
@@ -54,13 +66,16 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int6
   lines += writeReferenceAndComponentLines(s, entry.reference, e.componentCount);
   std::string groupName(5, ' ');
   FMTINT(dataGroup, groupName, 5);
-  s.scratch.write(kHead.format({groupName}));
+  // The rest of the data group is collected and handed to the scratch file in one piece: one write for
+  // the group instead of one per line.
+  std::string text;
+  appendScratchLines(text, kHead.format({groupName}));
   lines += 2;
   std::vector<LayoutValue> values{std::string("TPXY")};
   for (std::int64_t i = 1; i <= c; ++i) {
     values.emplace_back(s.labels.component[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(i)])]);
   }
-  s.scratch.write(kSystemDef.format(values));
+  appendScratchLines(text, kSystemDef.format(values));
   lines += 1;
 
   const VleLayouts layouts = BLDVLE(kind, nx);
@@ -69,7 +84,7 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int6
   values.clear();
   for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.x[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
   for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.y[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
-  s.scratch.write(heading.format(values));
+  appendScratchLines(text, heading.format(values));
   lines += 1;
 
   const std::string marker = "*   ";
@@ -101,9 +116,10 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int6
       else values.emplace_back(block.y[pi][static_cast<std::size_t>(j)]);
     }
     values.emplace_back(std::string(p + 1 < m ? "/" : " "));
-    s.scratch.write(row.format(values));
+    appendScratchLines(text, row.format(values));
     lines += 1;
   }
+  s.scratch.write(text);
   lineCounter += lines;
   return true;
 }

@@ -1,1 +1,1 @@
-# Tests of this subsystem, listed explicitly.
+list(APPEND TAVRIL_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/act_session_test.cpp)

@@ -8,15 +8,15 @@
 
 namespace tavril::testing::excess {
 
-/// Five test components; the number column -1 keeps the PROP-DATA paragraph out of the DRS file.
+/// Five test components; a positive number column keeps the PROP-DATA paragraph out of the DRS file.
 inline const std::string kComponents = R"(
 components:
-  - {ddb: 1, number: -1, alias: COMPA, formula: CA, cas: 1-00-1, name: COMPONENT A}
-  - {ddb: 2, number: -1, alias: COMPB, formula: CB, cas: 2-00-2, name: COMPONENT B}
-  - {ddb: 3, number: -1, alias: COMPC, formula: CC, cas: 3-00-3, name: COMPONENT C}
-  - {ddb: 4, number: -1, alias: COMPD, formula: CD, cas: 4-00-4, name: COMPONENT D}
-  - {ddb: 5, number: -1, alias: COMPE, formula: CE, cas: 5-00-5, name: COMPONENT E}
-  - {ddb: 6, number: -1, alias: COMPF, formula: CF, cas: 6-00-6, name: COMPONENT F}
+  - {ddb: 1, number: 1, alias: COMPA, formula: CA, cas: 1-00-1, name: COMPONENT A}
+  - {ddb: 2, number: 1, alias: COMPB, formula: CB, cas: 2-00-2, name: COMPONENT B}
+  - {ddb: 3, number: 1, alias: COMPC, formula: CC, cas: 3-00-3, name: COMPONENT C}
+  - {ddb: 4, number: 1, alias: COMPD, formula: CD, cas: 4-00-4, name: COMPONENT D}
+  - {ddb: 5, number: 1, alias: COMPE, formula: CE, cas: 5-00-5, name: COMPONENT E}
+  - {ddb: 6, number: 1, alias: COMPF, formula: CF, cas: 6-00-6, name: COMPONENT F}
 journals:
   - {number: 1, name: "J. TEST"}
 )";

@@ -43,11 +43,13 @@ Component syntheticComponent(long long k, Rng& rng) {
   Component c;
   c.ddb = k;
   c.alias = alias(k);
-  c.formula = "C" + std::to_string(1 + k % 12) + "H" + std::to_string(2 + k % 26);
+  char formula[64];
+  std::snprintf(formula, sizeof formula, "C%lldH%lld", 1 + k % 12, 2 + k % 26);
+  c.formula = formula;
   char cas[64];
   std::snprintf(cas, sizeof cas, "%lld-%02lld-%lld", 1000 + k, k % 100, k % 10);
   c.cas = cas;
-  c.name = "SYNTHETIC COMPONENT " + std::to_string(k);
+  c.name = std::string("SYNTHETIC COMPONENT ").append(std::to_string(k));
   c.mw = 16 + std::round(rng.unit() * 2000) / 10;
   c.tc = 300 + std::round(rng.unit() * 4000) / 10;
   c.pc = 20 + std::round(rng.unit() * 600) / 10;
