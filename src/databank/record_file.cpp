@@ -36,6 +36,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     recordLength_ = other.recordLength_;
     path_ = std::move(other.path_);
     fileSize_ = other.fileSize_;
+    records_ = std::exchange(other.records_, 0);
     windows_ = std::move(other.windows_);
     windowCapacity_ = std::exchange(other.windowCapacity_, 0);
     useCounter_ = other.useCounter_;
@@ -63,6 +64,7 @@ int RecordFile::open(const std::string& path, std::size_t recordLength, bool cre
   recordLength_ = recordLength == 0 ? 1 : recordLength;
   path_ = path;
   fileSize_ = static_cast<std::int64_t>(st.st_size);
+  records_ = fileSize_ / static_cast<std::int64_t>(recordLength_);
   dropWindows();
   const std::size_t capacity = std::max(kLargestReadAhead, recordLength_);
   if (capacity != windowCapacity_) {
@@ -77,6 +79,7 @@ void RecordFile::close() {
   fd_ = -1;
   dropWindows();
   fileSize_ = 0;
+  records_ = 0;
 }
 
 void RecordFile::dropWindows() {
@@ -86,11 +89,6 @@ void RecordFile::dropWindows() {
     w.nextSize = 0;
     w.lastUse = 0;
   }
-}
-
-std::int64_t RecordFile::recordCount() const {
-  if (fd_ < 0) return 0;
-  return fileSize_ / static_cast<std::int64_t>(recordLength_);
 }
 
 bool RecordFile::fill(Window& w, std::int64_t from, std::int64_t to, std::size_t size) {
@@ -119,13 +117,7 @@ bool RecordFile::fill(Window& w, std::int64_t from, std::int64_t to, std::size_t
   return w.holds(from, to);
 }
 
-bool RecordFile::read(std::int64_t n, std::span<std::uint8_t> out) {
-  std::fill(out.begin(), out.end(), std::uint8_t{0});
-  if (fd_ < 0 || n < 1 || n > recordCount()) return false;
-  const std::size_t want = std::min(out.size(), recordLength_);
-  if (want == 0) return true;
-  const std::int64_t start = (n - 1) * static_cast<std::int64_t>(recordLength_);
-  const std::int64_t end = start + static_cast<std::int64_t>(want);
+const std::uint8_t* RecordFile::locate(std::int64_t start, std::int64_t end) {
   ++useCounter_;
   Window* window = nullptr;
   for (Window& w : windows_) {
@@ -149,10 +141,31 @@ bool RecordFile::read(std::int64_t n, std::span<std::uint8_t> out) {
         if (w.lastUse < window->lastUse) window = &w;
       }
     }
-    if (!fill(*window, start, end, size)) return false;
+    if (!fill(*window, start, end, size)) return nullptr;
   }
   window->lastUse = useCounter_;
-  std::memcpy(out.data(), window->data.get() + (start - window->start), want);
+  return window->data.get() + (start - window->start);
+}
+
+bool RecordFile::read(std::int64_t n, std::span<std::uint8_t> out) {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  if (fd_ < 0 || n < 1 || n > recordCount()) return false;
+  const std::size_t want = std::min(out.size(), recordLength_);
+  if (want == 0) return true;
+  const std::int64_t start = (n - 1) * static_cast<std::int64_t>(recordLength_);
+  const std::uint8_t* bytes = locate(start, start + static_cast<std::int64_t>(want));
+  if (bytes == nullptr) return false;
+  std::memcpy(out.data(), bytes, want);
+  return true;
+}
+
+bool RecordFile::view(std::int64_t n, std::span<const std::uint8_t>& out) {
+  out = {};
+  if (fd_ < 0 || n < 1 || n > recordCount()) return false;
+  const std::int64_t start = (n - 1) * static_cast<std::int64_t>(recordLength_);
+  const std::uint8_t* bytes = locate(start, start + static_cast<std::int64_t>(recordLength_));
+  if (bytes == nullptr) return false;
+  out = std::span<const std::uint8_t>(bytes, recordLength_);
   return true;
 }
 
@@ -171,6 +184,7 @@ bool RecordFile::write(std::int64_t n, std::span<const std::uint8_t> data) {
     done += static_cast<std::size_t>(w);
   }
   fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(record.size()));
+  records_ = fileSize_ / static_cast<std::int64_t>(recordLength_);
   dropWindows();
   return true;
 }

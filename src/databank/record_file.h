@@ -32,12 +32,17 @@ class RecordFile {
   const std::string& path() const { return path_; }
 
   /// Number of complete records in the file.
-  std::int64_t recordCount() const;
+  std::int64_t recordCount() const { return records_; }
 
   /// Reads record n (from 1) into `out` (up to the record length; `out` may be shorter to read only the
   /// start of the record). False when n is below 1, the record is not complete in the file, or the read
   /// fails; `out` is then zero-filled.
   bool read(std::int64_t n, std::span<std::uint8_t> out);
+
+  /// Gives record n (from 1) where it lies in the read-ahead window, without copying it: `out` is the
+  /// whole record and stays valid until the next read, view, write, open or close of this file. False
+  /// (and `out` empty) when n is below 1, the record is not complete in the file, or the read fails.
+  bool view(std::int64_t n, std::span<const std::uint8_t>& out);
 
   /// Writes record n (from 1); the record is zero-padded to the record length. False on failure.
   bool write(std::int64_t n, std::span<const std::uint8_t> data);
@@ -47,6 +52,7 @@ class RecordFile {
   std::size_t recordLength_ = 0;
   std::string path_;
   std::int64_t fileSize_ = 0;
+  std::int64_t records_ = 0;  // complete records in the file (0 while no file is open)
   // Buffer memory of a window. It is page-aligned: the kernel copies file data into an aligned buffer
   // several times faster than into one that starts inside a cache line.
   struct AlignedFree {
@@ -66,6 +72,8 @@ class RecordFile {
   /// Refills a window from byte `from` on with `size` bytes (less at the end of the file, never fewer than
   /// reach byte `to`); false when bytes [from, to) cannot be read.
   bool fill(Window& w, std::int64_t from, std::int64_t to, std::size_t size);
+  /// The bytes [start, end) of the file in a window (refilled if needed); nullptr when unreadable.
+  const std::uint8_t* locate(std::int64_t start, std::int64_t end);
   void dropWindows();
 
   std::array<Window, 2> windows_;

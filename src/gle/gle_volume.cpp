@@ -91,6 +91,10 @@ void GETPRP(Session& s, BankConstantTable& constants) {
   std::array<std::uint64_t, 1> count{};
   DMS_READDR(file, std::span<std::uint64_t>(count), 1, directory, 0);
   std::int64_t entries = static_cast<std::int64_t>(count[0]);
+  if (entries < 0) {
+    s.console.write(kNoDirectory);
+    return;
+  }
   DirectoryStream stream(file, directory);
   // The count is only believed as far as the file holds entries.
   const std::int64_t held = stream.entriesWithin(records);

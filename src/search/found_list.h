@@ -11,8 +11,8 @@ namespace tavril {
 
 struct Session;
 
-/// Most components a found-list entry keeps (the largest system record, VLE's, names seven).
-inline constexpr std::size_t kMaxEntryComponents = 7;
+/// Most components a found-list entry keeps (the HE and CPE system records have room for nine).
+inline constexpr std::size_t kMaxEntryComponents = 9;
 
 /// The columns of a found-list entry that the listing reads.
 struct FoundEntry {

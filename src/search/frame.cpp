@@ -34,13 +34,12 @@ void startSearchOutput(Session& s, double maxPressure) {
 
 bool passesComponentTest(const Session& s, std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers) {
   if (componentCount < 2 || componentCount > static_cast<std::int64_t>(ddbNumbers.size())) return false;
-  std::int64_t matched = 0;
+  // Every component must be a chosen one: the first that is not ends the test.
   for (std::int64_t i = 0; i < componentCount; ++i) {
     const std::int64_t n = ddbNumbers[static_cast<std::size_t>(i)];
-    if (std::find(s.chosen.begin(), s.chosen.end(), n) != s.chosen.end()) ++matched;
+    if (std::find(s.chosen.begin(), s.chosen.end(), n) == s.chosen.end()) return false;
   }
-  if (matched != componentCount) return false;
-  return (s.binary && matched == 2) || (s.multiComponent && matched >= 3);
+  return (s.binary && componentCount == 2) || (s.multiComponent && componentCount >= 3);
 }
 
 void writeCapacityMessage(Session& s, std::int64_t capacity, bool actSpelling) {
@@ -145,6 +144,11 @@ bool readSystemRecord(Session& s, std::int64_t k, std::vector<std::uint8_t>& rec
   FileSlot& system = s.files.slot(9);
   record.resize(system.file.recordLength());
   return system.file.read(system.recordOffset + k, record);
+}
+
+bool viewSystemRecord(Session& s, std::int64_t k, Bytes& record) {
+  FileSlot& system = s.files.slot(9);
+  return system.file.view(system.recordOffset + k, record);
 }
 
 bool readPointer(Session& s, std::int64_t k, std::int64_t& wordPointer) {

@@ -72,6 +72,7 @@ std::int64_t earlierDataGroups(const Session& s);
 ///   double pcdPressure() const;        // the maximum pressure handed to WRTPCD
 ///   void prepare(Session&);            // before the scan
 ///   // Decodes system record k into the bank's current data set; gives the component count and numbers.
+///   // The record's bytes stay valid until passesBounds and store of this data set have run.
 ///   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb);
 ///   bool passesBounds(Session&, std::int64_t k);       // after the component test; may write messages
 ///   bool store(Session&, std::int64_t k, Entry&);      // fills the entry (may read the block); false: not kept
@@ -82,6 +83,9 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank);
 namespace detail {
 /// Reads system record k of the open databank into `record`; false when it cannot be read.
 bool readSystemRecord(Session& s, std::int64_t k, std::vector<std::uint8_t>& record);
+/// System record k of the open databank where it lies in the system file's read-ahead window (valid
+/// until the system file is read again); false when it cannot be read.
+bool viewSystemRecord(Session& s, std::int64_t k, Bytes& record);
 /// Word pointer of data set k; false when the pointer file has no entry for it.
 bool readPointer(Session& s, std::int64_t k, std::int64_t& wordPointer);
 }  // namespace detail
@@ -95,16 +99,17 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
 
   std::vector<typename Bank::Entry> entries;
   std::int64_t accepted = 0;
-  std::vector<std::uint8_t> record;
   std::array<std::int64_t, kMaxEntryComponents> ddb{};
   for (std::int64_t k = 1; k <= dataSetCount; ++k) {
-    if (!detail::readSystemRecord(s, k, record)) {
+    // The record is decoded where it lies in the read-ahead window: the scan copies no record.
+    Bytes record;
+    if (!detail::viewSystemRecord(s, k, record)) {
       writeSystemFileEnds(s, bank.name, k);
       break;
     }
     std::int64_t componentCount = 0;
     ddb.fill(0);
-    bank.decode(Bytes(record), componentCount, std::span<std::int64_t, kMaxEntryComponents>(ddb));
+    bank.decode(record, componentCount, std::span<std::int64_t, kMaxEntryComponents>(ddb));
     if (!passesComponentTest(s, componentCount, ddb)) continue;
     std::int64_t wordPointer = 0;
     if (!detail::readPointer(s, k, wordPointer)) {

@@ -57,10 +57,16 @@ struct VleBank {
   double pcdPressure() const { return maxPressure; }
   void prepare(Session&) {}
 
+  // The system record of the data set being looked at; the scan keeps it valid until the data set's
+  // bound test and store have run. Only its component count and numbers are decoded for the component
+  // test that nearly every data set fails; the whole record is decoded for the bound test.
+  Bytes pending;
+
   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {
-    current = decodeVleSystemRecord(record);
-    componentCount = current.componentCount;
-    std::copy(current.components.begin(), current.components.end(), ddb.begin());
+    pending = record;
+    componentCount = getI64(record, 0);
+    const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(componentCount, 0, kMaxEntryComponents));
+    for (std::size_t i = 0; i < n; ++i) ddb[i] = getI64(record, 40 + 8 * i);
   }
 
   const std::optional<Antoine>& constantsOf(Session& s, std::int64_t ddbNumber) {
@@ -109,6 +115,7 @@ struct VleBank {
   }
 
   bool passesBounds(Session& s, std::int64_t k) {
+    current = decodeVleSystemRecord(pending);
     // The data block storage holds three x and three y columns: more than four components cannot be held.
     if (current.componentCount > kVleMaxComponents) {
       reportSkippedDataSet(s, name, k);

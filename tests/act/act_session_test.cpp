@@ -143,8 +143,7 @@ TEST(ActSession, MergedIntoOneGroupThenWrittenAsSeparateGroups) {
 }
 
 TEST(ActSession, MergeQuestionHasItsOwnRetryLimit) {
-  // An unrecognised answer to the binary question first leaves the driver's retry counter at 1; the
-  // merge question counts its own tries from 0: five wrong answers are read again, the sixth ends the run.
+  // Five unrecognised answers are read again (the question is not written again); the sixth ends the run.
   for (int wrong : {5, 6}) {
     SCOPED_TRACE(wrong);
     TempDir dir;
@@ -152,7 +151,7 @@ TEST(ActSession, MergeQuestionHasItsOwnRetryLimit) {
   datasets:
     - {components: [1, 2], reference: 1, t: 25.0, gamma: 3.77}
 )");
-    Answers answers = choose({"1", "2", "3"}) + Answers{"4", "Q", "Y", "", "", "1", "", "", ""};
+    Answers answers = choose({"1", "2"}) + Answers{"4", "", "", "1"};
     answers.insert(answers.end(), static_cast<std::size_t>(wrong), "Q");
     answers = answers + Answers{"N", "N", "N", "N"};
     RunResult r = runTavril(dir, answers);
