@@ -16,7 +16,7 @@ namespace tavril {
 namespace {
 // A window that lands at random reads this much; each read that goes on where it ends reads twice as
 // much as the one before, up to the largest size.
-constexpr std::size_t kFirstReadAhead = 8 * 1024;
+constexpr std::size_t kFirstReadAhead = 4 * 1024;
 constexpr std::size_t kLargestReadAhead = 64 * 1024;
 constexpr std::size_t kBufferAlignment = 4096;
 }  // namespace
@@ -159,7 +159,7 @@ bool RecordFile::read(std::int64_t n, std::span<std::uint8_t> out) {
   return true;
 }
 
-bool RecordFile::view(std::int64_t n, std::span<const std::uint8_t>& out) {
+bool RecordFile::viewAfterRefill(std::int64_t n, std::span<const std::uint8_t>& out) {
   out = {};
   if (fd_ < 0 || n < 1 || n > recordCount()) return false;
   const std::int64_t start = (n - 1) * static_cast<std::int64_t>(recordLength_);

@@ -42,7 +42,21 @@ class RecordFile {
   /// Gives record n (from 1) where it lies in the read-ahead window, without copying it: `out` is the
   /// whole record and stays valid until the next read, view, write, open or close of this file. False
   /// (and `out` empty) when n is below 1, the record is not complete in the file, or the read fails.
-  bool view(std::int64_t n, std::span<const std::uint8_t>& out);
+  bool view(std::int64_t n, std::span<const std::uint8_t>& out) {
+    // A record already in a window is served here; the scan of a system file asks for a million.
+    if (n >= 1 && n <= records_) {
+      const std::int64_t start = (n - 1) * static_cast<std::int64_t>(recordLength_);
+      const std::int64_t end = start + static_cast<std::int64_t>(recordLength_);
+      for (Window& w : windows_) {
+        if (w.holds(start, end)) {
+          w.lastUse = ++useCounter_;
+          out = std::span<const std::uint8_t>(w.data.get() + (start - w.start), recordLength_);
+          return true;
+        }
+      }
+    }
+    return viewAfterRefill(n, out);
+  }
 
   /// Writes record n (from 1); the record is zero-padded to the record length. False on failure.
   bool write(std::int64_t n, std::span<const std::uint8_t> data);
@@ -72,6 +86,7 @@ class RecordFile {
   /// Refills a window from byte `from` on with `size` bytes (less at the end of the file, never fewer than
   /// reach byte `to`); false when bytes [from, to) cannot be read.
   bool fill(Window& w, std::int64_t from, std::int64_t to, std::size_t size);
+  bool viewAfterRefill(std::int64_t n, std::span<const std::uint8_t>& out);
   /// The bytes [start, end) of the file in a window (refilled if needed); nullptr when unreadable.
   const std::uint8_t* locate(std::int64_t start, std::int64_t end);
   void dropWindows();

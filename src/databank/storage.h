@@ -35,7 +35,9 @@ struct DataBlock {
   /// Word offset of the first real behind a header of `headerWords` words: reals start at odd word
   /// numbers of the word stream, so one pad word follows a header that ends on an odd-numbered word.
   std::int64_t firstRealOffset(std::int64_t headerWords) const {
-    return (wordPointer + headerWords) % 2 == 1 ? headerWords : headerWords + 1;
+    // The parity of the word number behind the header, without forming a sum that could overflow.
+    const bool odd = ((wordPointer & 1) ^ (headerWords & 1)) != 0;
+    return odd ? headerWords : headerWords + 1;
   }
   /// True when the block starts on an odd-numbered word.
   bool startsOnOddWord() const { return wordPointer % 2 == 1; }

@@ -19,8 +19,6 @@ inline constexpr std::int64_t kGleMaxPoints = 150;
 inline constexpr std::int64_t kGleMaxComponents = 4;
 /// Records of the data file read for one block, from the record that holds its first word.
 inline constexpr int kGleBlockRecords = 10;
-/// Length of a GLE system record (up to seven component numbers fit).
-inline constexpr std::size_t kGleSystemRecordLength = 160;
 
 // Single-precision constants used in double-precision arithmetic, as exact doubles.
 inline constexpr double kMmHgToPa = 133.32237243652344;          // 133.32237

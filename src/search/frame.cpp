@@ -33,13 +33,7 @@ void startSearchOutput(Session& s, double maxPressure) {
 }
 
 bool passesComponentTest(const Session& s, std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers) {
-  if (componentCount < 2 || componentCount > static_cast<std::int64_t>(ddbNumbers.size())) return false;
-  // Every component must be a chosen one: the first that is not ends the test.
-  for (std::int64_t i = 0; i < componentCount; ++i) {
-    const std::int64_t n = ddbNumbers[static_cast<std::size_t>(i)];
-    if (std::find(s.chosen.begin(), s.chosen.end(), n) == s.chosen.end()) return false;
-  }
-  return (s.binary && componentCount == 2) || (s.multiComponent && componentCount >= 3);
+  return detail::componentTest(s).passes(componentCount, ddbNumbers);
 }
 
 void writeCapacityMessage(Session& s, std::int64_t capacity, bool actSpelling) {
@@ -84,9 +78,14 @@ std::string trimLeft(std::string_view text) {
   return std::string(text.substr(i));
 }
 
-/// Position (0-based) of the last blank at or before column `column`, or npos.
+/// Position (0-based) of the last blank at or before column `column` that stands behind the line's first
+/// non-blank character, or npos. The blanks that indent a line (the six of a continuation line, the five
+/// behind the ";" of a continued comment) are no place to cut: a cut there would leave the rest as long
+/// as before, and the continuation would never end.
 std::size_t lastBlankUpTo(const std::string& text, std::size_t column) {
-  for (std::size_t i = std::min(column, text.size()); i > 1; --i) {
+  const std::size_t firstText = text.find_first_not_of(text.empty() || text[0] != ';' ? " " : "; ");
+  if (firstText == std::string::npos) return std::string::npos;
+  for (std::size_t i = std::min(column, text.size()); i > firstText + 1; --i) {
     if (text[i - 1] == ' ') return i - 1;
   }
   return std::string::npos;
@@ -114,7 +113,8 @@ void copyScratch(Session& s, std::int64_t lineCount) {
     while (text.size() > 80) {
       const std::size_t limit = comment ? 80 : 78;
       std::size_t cut = lastBlankUpTo(text, limit);
-      if (cut == std::string::npos || cut == 0) cut = limit - (comment ? 0 : 1);
+      // A line without a blank to cut at is cut at the column itself: every character is kept.
+      if (cut == std::string::npos) cut = limit - (comment ? 0 : 1);
       std::string head = text.substr(0, cut);
       std::string rest = trimLeft(text.substr(std::min(cut + 1, text.size())));
       if (text[cut] != ' ') rest = trimLeft(text.substr(cut));
@@ -146,9 +146,14 @@ bool readSystemRecord(Session& s, std::int64_t k, std::vector<std::uint8_t>& rec
   return system.file.read(system.recordOffset + k, record);
 }
 
-bool viewSystemRecord(Session& s, std::int64_t k, Bytes& record) {
+RecordFile& systemFile(Session& s, std::int64_t& recordOffset) {
   FileSlot& system = s.files.slot(9);
-  return system.file.view(system.recordOffset + k, record);
+  recordOffset = system.recordOffset;
+  return system.file;
+}
+
+ComponentTest componentTest(const Session& s) {
+  return ComponentTest{std::span<const std::int64_t>(s.chosen), s.binary, s.multiComponent};
 }
 
 bool readPointer(Session& s, std::int64_t k, std::int64_t& wordPointer) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "databank/bytes.h"
+#include "databank/record_file.h"
 #include "search/found_list.h"
 #include "search/searches.h"
 
@@ -83,9 +84,28 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank);
 namespace detail {
 /// Reads system record k of the open databank into `record`; false when it cannot be read.
 bool readSystemRecord(Session& s, std::int64_t k, std::vector<std::uint8_t>& record);
-/// System record k of the open databank where it lies in the system file's read-ahead window (valid
-/// until the system file is read again); false when it cannot be read.
-bool viewSystemRecord(Session& s, std::int64_t k, Bytes& record);
+/// The open databank's system file; `recordOffset` + k is the record of data set k.
+RecordFile& systemFile(Session& s, std::int64_t& recordOffset);
+
+/// The component test with the session's choices taken once, for the scan.
+struct ComponentTest {
+  std::span<const std::int64_t> chosen;  // DDB numbers of the chosen components
+  bool binary = false;
+  bool multiComponent = false;
+
+  bool passes(std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers) const {
+    if (componentCount < 2 || componentCount > static_cast<std::int64_t>(ddbNumbers.size())) return false;
+    // Every component must be a chosen one: the first that is not ends the test.
+    for (std::int64_t i = 0; i < componentCount; ++i) {
+      const std::int64_t n = ddbNumbers[static_cast<std::size_t>(i)];
+      bool found = false;
+      for (std::int64_t c : chosen) found = found || c == n;
+      if (!found) return false;
+    }
+    return (binary && componentCount == 2) || (multiComponent && componentCount >= 3);
+  }
+};
+ComponentTest componentTest(const Session& s);
 /// Word pointer of data set k; false when the pointer file has no entry for it.
 bool readPointer(Session& s, std::int64_t k, std::int64_t& wordPointer);
 }  // namespace detail
@@ -100,17 +120,20 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
   std::vector<typename Bank::Entry> entries;
   std::int64_t accepted = 0;
   std::array<std::int64_t, kMaxEntryComponents> ddb{};
+  std::int64_t systemOffset = 0;
+  RecordFile& system = detail::systemFile(s, systemOffset);
+  const detail::ComponentTest componentTest = detail::componentTest(s);
   for (std::int64_t k = 1; k <= dataSetCount; ++k) {
     // The record is decoded where it lies in the read-ahead window: the scan copies no record.
     Bytes record;
-    if (!detail::viewSystemRecord(s, k, record)) {
+    if (!system.view(systemOffset + k, record)) {
       writeSystemFileEnds(s, bank.name, k);
       break;
     }
     std::int64_t componentCount = 0;
     ddb.fill(0);
     bank.decode(record, componentCount, std::span<std::int64_t, kMaxEntryComponents>(ddb));
-    if (!passesComponentTest(s, componentCount, ddb)) continue;
+    if (!componentTest.passes(componentCount, ddb)) continue;
     std::int64_t wordPointer = 0;
     if (!detail::readPointer(s, k, wordPointer)) {
       writePointerFileEnds(s, bank.name, k);

@@ -71,7 +71,10 @@ bool readDataSetCount(Session& s, std::int64_t& dataSetCount) {
   FileSlot& pointer = s.files.slot(7);
   std::array<std::uint8_t, 8> bytes{};
   if (!pointer.file.read(pointer.recordOffset - 1, bytes)) return false;
-  dataSetCount = getI64(Bytes(bytes), 0) - 1;
+  // The count record is one more than the number of data sets; a count of 0 or below (a damaged file)
+  // describes no data set, and is not decremented past the smallest integer.
+  const std::int64_t count = getI64(Bytes(bytes), 0);
+  dataSetCount = count <= 0 ? 0 : count - 1;
   return true;
 }
 
