@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-3600}
 workers=${FUZZ_WORKERS:-4}
-build=${FUZZ_BUILD_DIR:-build/fuzz}
+build=$(realpath -m "${FUZZ_BUILD_DIR:-build/fuzz}")
+# Absolute paths: the session target works in the demo databank's directory.
+seeds=$(pwd)/fuzz/corpus
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)"
 targets=("$@")
@@ -24,7 +26,7 @@ for target in "${targets[@]}"; do
   echo "=== $target: $seconds s, $workers workers ==="
   if ! "$build/$target" -fork="$workers" -ignore_crashes=0 -max_total_time="$seconds" -max_len="$max_len" \
       -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work/artifacts/$target-" \
-      "$work/$target" "fuzz/corpus/$target" >"$work/$target.log" 2>&1; then
+      "$work/$target" "$seeds/$target" >"$work/$target.log" 2>&1; then
     echo "$target FAILED (see $work/$target.log and $work/artifacts)"
     status=1
   fi

@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
-build=${FUZZ_BUILD_DIR:-build/fuzz}
+build=$(realpath -m "${FUZZ_BUILD_DIR:-build/fuzz}")
+# Absolute paths: the session target works in the demo databank's directory.
+seeds=$(pwd)/fuzz/corpus
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)"
 work="$build/run-short"
@@ -20,7 +22,7 @@ for target in fuzz_layout fuzz_readers fuzz_session; do
   echo "=== $target: $seconds s ==="
   if ! "$build/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$work/artifacts/$target-" \
-      "$work/$target" "fuzz/corpus/$target" >"$work/$target.log" 2>&1; then
+      "$work/$target" "$seeds/$target" >"$work/$target.log" 2>&1; then
     echo "$target FAILED; last lines of $work/$target.log:"
     tail -n 40 "$work/$target.log"
     status=1

@@ -14,34 +14,16 @@ namespace tavril {
 
 namespace {
 
-struct CpeBank {
-  struct Entry {
-    FoundEntry listing;
-    ExcessSystemRecord record;
-  };
-
+struct CpeBank : ExcessBankBase {
   std::string name = "CPE";
   std::string code = "CPE";
   std::string numberSelectedText = "; NUMBER OF CPE DATA SETS SELECTED = ";
   std::int64_t capacity = 500;
 
-  double tmax = 0;
-  double tmin = 0;
-  ExcessDataSet current;
-
   void askBounds(Session& s) {
     tmax = askBound(s, kMaxTemperaturePrompt, kFloatOneE38);
     tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
   }
-  double pcdPressure() const { return kFloatOneE38; }
-  void prepare(Session&) {}
-
-  void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {
-    current.record = decodeExcessSystemRecord(record);
-    componentCount = current.record.componentCount;
-    std::copy(current.record.components.begin(), current.record.components.end(), ddb.begin());
-  }
-
   bool passesBounds(Session& s, std::int64_t k) {
     static const Layout kUpper("5X,'* DATA SET ',I5,' TEMPERATURE OUTSIDE UPPER BOUND'");
     static const Layout kLower("5X,'* DATA SET ',I5,' TEMPERATURE OUTSIDE LOWER BOUND'");

@@ -135,3 +135,16 @@ std::int64_t writeScratchLines(Session& s, const std::string& text) {
 }
 
 }  // namespace tavril
+
+namespace tavril {
+
+double ExcessBankBase::pcdPressure() const { return kFloatOneE38; }
+
+void ExcessBankBase::decode(Bytes record, std::int64_t& componentCount,
+                            std::span<std::int64_t, kMaxEntryComponents> ddb) {
+  current.record = decodeExcessSystemRecord(record);
+  componentCount = current.record.componentCount;
+  std::copy(current.record.components.begin(), current.record.components.end(), ddb.begin());
+}
+
+}  // namespace tavril

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,24 @@ struct ExcessDataSet {
   ExcessSystemRecord record;
   std::array<std::array<double, kExcessMaxFractions>, kExcessMaxPoints> x{};  // x(i, 1 .. NC-1)
   std::array<double, kExcessMaxPoints> value{};  // the excess value of point i
+};
+
+/// What the HE and CPE searches share: the two temperature bounds, the data set being looked at, and
+/// the steps of the search frame that are the same for both.
+struct ExcessBankBase {
+  struct Entry {
+    FoundEntry listing;
+    ExcessSystemRecord record;
+  };
+
+  double tmax = 0;
+  double tmin = 0;
+  ExcessDataSet current;
+
+  /// Neither databank asks for a pressure: the pure-component paragraph gets the 4-byte real 1.0E38.
+  double pcdPressure() const;
+  void prepare(Session&) {}
+  void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb);
 };
 
 /// The files a reader reads from and how it reports.

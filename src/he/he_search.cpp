@@ -12,34 +12,16 @@ namespace tavril {
 
 namespace {
 
-struct HeBank {
-  struct Entry {
-    FoundEntry listing;
-    ExcessSystemRecord record;
-  };
-
+struct HeBank : ExcessBankBase {
   std::string name = "HE";
   std::string code = "HE ";
   std::string numberSelectedText = "; NUMBER OF HE DATA SETS SELECTED = ";
   std::int64_t capacity = 1000;
 
-  double tmax = 0;
-  double tmin = 0;
-  ExcessDataSet current;
-
   void askBounds(Session& s) {
     tmax = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
     tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
   }
-  double pcdPressure() const { return kFloatOneE38; }
-  void prepare(Session&) {}
-
-  void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {
-    current.record = decodeExcessSystemRecord(record);
-    componentCount = current.record.componentCount;
-    std::copy(current.record.components.begin(), current.record.components.end(), ddb.begin());
-  }
-
   bool passesBounds(Session& s, std::int64_t k) {
     if (!withinExcessLimits(s, name, k, current.record)) return false;
     const double t = current.record.temperature;

@@ -75,6 +75,9 @@ std::int64_t earlierDataGroups(const Session& s);
 ///   // Decodes system record k into the bank's current data set; gives the component count and numbers.
 ///   // The record's bytes stay valid until passesBounds and store of this data set have run.
 ///   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb);
+///   // Optional: true for a record that certainly fails the component test, told from as few fields
+///   // as possible (the scan then goes on to the next data set, as after a failed test).
+///   bool failsComponentTest(Bytes record, const detail::ComponentTest&) const;
 ///   bool passesBounds(Session&, std::int64_t k);       // after the component test; may write messages
 ///   bool store(Session&, std::int64_t k, Entry&);      // fills the entry (may read the block); false: not kept
 ///   bool write(Session&, const Entry&, std::int64_t group, std::int64_t& lineCounter); // false: not counted
@@ -93,14 +96,16 @@ struct ComponentTest {
   bool binary = false;
   bool multiComponent = false;
 
+  bool isChosen(std::int64_t ddbNumber) const {
+    bool found = false;
+    for (std::int64_t c : chosen) found = found || c == ddbNumber;
+    return found;
+  }
   bool passes(std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers) const {
     if (componentCount < 2 || componentCount > static_cast<std::int64_t>(ddbNumbers.size())) return false;
     // Every component must be a chosen one: the first that is not ends the test.
     for (std::int64_t i = 0; i < componentCount; ++i) {
-      const std::int64_t n = ddbNumbers[static_cast<std::size_t>(i)];
-      bool found = false;
-      for (std::int64_t c : chosen) found = found || c == n;
-      if (!found) return false;
+      if (!isChosen(ddbNumbers[static_cast<std::size_t>(i)])) return false;
     }
     return (binary && componentCount == 2) || (multiComponent && componentCount >= 3);
   }
@@ -129,6 +134,9 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
     if (!system.view(systemOffset + k, record)) {
       writeSystemFileEnds(s, bank.name, k);
       break;
+    }
+    if constexpr (requires { bank.failsComponentTest(record, componentTest); }) {
+      if (bank.failsComponentTest(record, componentTest)) continue;
     }
     std::int64_t componentCount = 0;
     ddb.fill(0);

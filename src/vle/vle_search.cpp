@@ -62,6 +62,14 @@ struct VleBank {
   // test that nearly every data set fails; the whole record is decoded for the bound test.
   Bytes pending;
 
+  /// A data set whose component count is out of range, or whose first component is not a chosen one,
+  /// fails the component test: two fields tell it for nearly every data set of a large databank.
+  bool failsComponentTest(Bytes record, const detail::ComponentTest& test) const {
+    const std::int64_t c = getI64(record, 0);
+    if (c < 2 || c > static_cast<std::int64_t>(kMaxEntryComponents)) return true;
+    return !test.isChosen(getI64(record, 40));
+  }
+
   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {
     pending = record;
     componentCount = getI64(record, 0);
