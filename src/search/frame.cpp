@@ -95,15 +95,14 @@ std::size_t lastBlankUpTo(const std::string& text, std::size_t column) {
 
 void copyScratch(Session& s, std::int64_t lineCount) {
   static const Layout kLine("A80");
-  auto emit = [&](const std::string& text) {
-    std::string padded = text;
-    padded.resize(80, ' ');
-    writeDrs(s, kLine.format({padded}));
+  auto emit = [&](std::string text) {
+    text.resize(80, ' ');
+    writeDrs(s, kLine.format({LayoutValue(std::move(text))}));
   };
   s.scratch.copyOut(std::min(lineCount, s.scratch.linesWritten()), [&](const std::string& raw) {
     std::string text = trimRight(raw);
     if (text.size() <= 80) {
-      emit(text);
+      emit(std::move(text));
       return;
     }
     // A line longer than 80 characters is continued, so that no value is lost: a data line as the DRS
@@ -121,7 +120,7 @@ void copyScratch(Session& s, std::int64_t lineCount) {
       emit(comment ? head : head + " &");
       text = comment ? ";     " + rest : "      " + rest;
     }
-    emit(text);
+    emit(std::move(text));
   });
 }
 

@@ -59,7 +59,7 @@ std::string drsLines(const std::vector<std::string>& l) {
 TEST(CopyScratch, LinesThatFitAreCopiedAs80CharacterLines) {
   CopySession c;
   const std::string full(80, 'A');
-  EXPECT_EQ(c.copy({";", "  DATA   1     25.000", full + "   ", ""}), drsLines({";", "  DATA   1     25.000", full, ""}));
+  EXPECT_EQ(c.copy({";", "  DATA   1     25.000", full + "   ", "     "}), drsLines({";", "  DATA   1     25.000", full, ""}));
 }
 
 TEST(CopyScratch, LongLinesAreContinuedWithoutLosingAValue) {
@@ -94,6 +94,9 @@ TEST(CopyScratch, LongLinesAreContinuedWithoutLosingAValue) {
       // The cut is the last of several blanks: the part before it keeps the others; the rest loses none.
       {"data line, several blanks at the cut", std::string(70, 'D') + sp(5) + std::string(20, 'E'),
        {std::string(70, 'D') + sp(4) + " &", sp(6) + std::string(20, 'E')}},
+      // Blanks behind the cut are dropped from the start of the rest.
+      {"data line, blanks behind the cut", std::string(77, 'D') + sp(3) + std::string(10, 'E'),
+       {std::string(77, 'D') + " &", sp(6) + std::string(10, 'E')}},
       // No blank to cut at: the line is cut at the column, every character kept.
       {"data line without blanks", std::string(100, 'Z'),
        {std::string(77, 'Z') + " &", sp(6) + std::string(23, 'Z')}},

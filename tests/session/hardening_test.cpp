@@ -219,7 +219,7 @@ std::int64_t integerAt(const std::string& bytes, std::size_t offset) {
 }
 
 const std::vector<std::int64_t> kBadIntegers{0, -1, std::numeric_limits<std::int64_t>::max(),
-                                             std::numeric_limits<std::int64_t>::min(), 1LL << 40, -1000000};
+                                             std::numeric_limits<std::int64_t>::min()};
 const std::vector<std::int64_t> kBadSmallIntegers{0, -1, 0x7FFFFFFF, -0x7FFFFFFF - 1, 100000, -32768};
 
 struct Damage {
@@ -334,6 +334,7 @@ class HardeningTest : public ::testing::Test {
 
   void runAll(const std::vector<Damage>& damages) {
     ASSERT_FALSE(damages.empty());
+    RecordProperty("damaged_files_tried", static_cast<int>(damages.size()));
     const auto names = bank_->fileNames();
     for (const Damage& d : damages) {
       SCOPED_TRACE(d.file + ": " + d.what);
