@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -75,11 +76,18 @@ std::string workFile(int nameLine) { return workDirectory() + "/" + demoNames()[
 void restoreWorkFiles(const std::vector<int>& lines) {
   for (int line : lines) {
     const std::string& name = demoNames()[static_cast<std::size_t>(line)];
-    const std::string demo = fuzz::demoBankDirectory() + "/" + name;
-    if (std::filesystem::exists(demo)) {
-      fuzz::copyFile(demo, workFile(line));
+    static const std::map<std::string, std::string> kDemoFiles = [] {
+      std::map<std::string, std::string> files;
+      for (const auto& entry : std::filesystem::directory_iterator(fuzz::demoBankDirectory()))
+        files[entry.path().filename().string()] = fuzz::readFile(entry.path().string());
+      return files;
+    }();
+    const auto demo = kDemoFiles.find(name);
+    if (demo != kDemoFiles.end()) {
+      fuzz::writeFile(workFile(line), demo->second);
     } else {
-      std::filesystem::remove(workFile(line));
+      std::error_code ec;
+      std::filesystem::remove(workFile(line), ec);
     }
   }
 }

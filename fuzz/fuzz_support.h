@@ -36,6 +36,9 @@ const std::string& processDirectory();
 /// Writes a file of the given bytes (replacing it).
 void writeFile(const std::string& path, std::string_view bytes);
 
+/// The bytes of a file.
+std::string readFile(const std::string& path);
+
 /// Copies a file.
 void copyFile(const std::string& from, const std::string& to);
 

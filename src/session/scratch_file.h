@@ -32,6 +32,7 @@ class ScratchFile {
   std::string path_;
   std::int64_t lines_ = 0;
   std::streamoff position_ = 0;  // where the next line is written
+  bool atWritePosition_ = false;  // the stream's put position is position_
 };
 
 template <typename Sink>
@@ -44,6 +45,7 @@ void ScratchFile::copyOut(std::int64_t n, Sink&& sink) {
   stream_.clear();
   stream_.seekp(0);
   position_ = 0;
+  atWritePosition_ = true;
   lines_ = 0;
 }
 
