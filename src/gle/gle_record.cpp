@@ -89,7 +89,8 @@ std::int16_t GETGLE(Session& s, std::int64_t k, GleDataSet& current) {
   bool sound = data.has(0, kHeaderWords) && nc == current.record.componentCount && nc >= 2 &&
                nc <= kGleMaxComponents && kind == current.record.kind && points >= 0 && points <= kGleMaxPoints;
   const std::int64_t first = data.firstRealOffset(kHeaderWords);
-  const std::int64_t realsPerPoint = 1 + (nc - 1) * (withVapour ? 2 : 1);
+  // The point size is worked out only from counts that passed the limits above.
+  const std::int64_t realsPerPoint = sound ? 1 + (nc - 1) * (withVapour ? 2 : 1) : 0;
   if (sound) sound = data.has(first, 2 * realsPerPoint * points);
   if (!sound) {
     reportSkippedDataSet(s, "GLE", k);
