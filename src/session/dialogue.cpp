@@ -38,6 +38,16 @@ YesNo ASKYN(Console& console, std::int64_t defaultAnswer, std::int64_t& retryCou
   return result;
 }
 
+bool askYesNo(Console& console, std::int64_t& retryCounter, const Layout& first, const Layout& again,
+              std::int64_t defaultAnswer) {
+  console.write(first);
+  for (;;) {
+    YesNo r = ASKYN(console, defaultAnswer, retryCounter);
+    if (r.status == 0) return r.answer;
+    console.write(again);
+  }
+}
+
 NumberList PRSLST(std::string& line) {
   NumberList result;
   line.resize(80, ' ');

@@ -19,6 +19,13 @@ struct YesNo {
 /// Reads a yes/no answer with a default (1 yes, 0 no, other: none); guards against endless wrong answers.
 YesNo ASKYN(Console& console, std::int64_t defaultAnswer, std::int64_t& retryCounter);
 
+class Layout;
+
+/// Writes a question, then asks ASKYN until the answer is recognised, writing `again` before every
+/// further try (the question's own line, without the empty lines before it). Returns the answer.
+bool askYesNo(Console& console, std::int64_t& retryCounter, const Layout& first, const Layout& again,
+              std::int64_t defaultAnswer);
+
 /// Result of PRSLST. Unlike the list of 20 entries of old, every number typed is kept.
 struct NumberList {
   std::vector<std::int64_t> values;  // value count = values.size()

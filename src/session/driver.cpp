@@ -23,14 +23,9 @@ void writeDrs(Session& s, const std::string& text) { s.drs << text; }
 
 namespace {
 
-/// Asks a yes/no question until the answer is recognised; the prompt is written before every try.
+/// Asks a yes/no question of the driver until the answer is recognised.
 bool askUntilRecognised(Session& s, const Layout& firstPrompt, const Layout& repeatPrompt, std::int64_t defaultAnswer) {
-  s.console.write(firstPrompt);
-  for (;;) {
-    YesNo r = ASKYN(s.console, defaultAnswer, s.retry);
-    if (r.status == 0) return r.answer;
-    s.console.write(repeatPrompt);
-  }
+  return askYesNo(s.console, s.retry, firstPrompt, repeatPrompt, defaultAnswer);
 }
 
 void writeBanner(Session& s) {
@@ -92,7 +87,6 @@ SearchCounts runSearch(Session& s, std::int64_t dataSetCount) {
 
 void databankLoop(Session& s) {
   static const Layout kBlank("1X");
-  static const Layout kBinary("1X,A,$");
   static const Layout kAnother("/,/,1X,'DO YOU WANT TO SEARCH ANOTHER DATABANK ? ([Y]/N) ',$");
   static const Layout kAnotherAgain("1X,'DO YOU WANT TO SEARCH ANOTHER DATABANK ? ([Y]/N) ',$");
   static const Layout kNoCount("1X,'* ',A,' POINTER FILE ',A,' HAS NO COUNT RECORD; DATABANK NOT SEARCHED'");
@@ -100,35 +94,16 @@ void databankLoop(Session& s) {
     const std::int64_t bank = askBankCode(s);
     if (bank == 0) return;
     s.bankCode = bank;
-    if (s.table.count == 2) {
-      s.binary = true;
-    } else {
+    // The binary and multi-component questions: a line holding a single blank, then the prompt; an
+    // unrecognised answer repeats the prompt only.
+    auto askFlag = [&](const std::string& text) {
       s.console.write(kBlank);
-      const std::string text = "SEARCH ALL POSSIBLE BINARY DATA SETS ? ([Y]/N) ";
-      s.console.write(kBinary, {text});
-      for (;;) {
-        YesNo r = ASKYN(s.console, 1, s.retry);
-        if (r.status == 0) {
-          s.binary = r.answer;
-          break;
-        }
-        s.console.write(kBinary, {text});
-      }
-    }
-    s.multiComponent = false;
-    if (bank != kBankACT && s.table.count > 2) {
-      s.console.write(kBlank);
-      const std::string text = "SEARCH ALL POSSIBLE MULTI-COMPONENT DATA SETS ? ([Y]/N) ";
-      s.console.write(kBinary, {text});
-      for (;;) {
-        YesNo r = ASKYN(s.console, 1, s.retry);
-        if (r.status == 0) {
-          s.multiComponent = r.answer;
-          break;
-        }
-        s.console.write(kBinary, {text});
-      }
-    }
+      const Layout prompt("1X,'" + text + "',$");
+      return askUntilRecognised(s, prompt, prompt, 1);
+    };
+    s.binary = s.table.count == 2 || askFlag("SEARCH ALL POSSIBLE BINARY DATA SETS ? ([Y]/N) ");
+    s.multiComponent = bank != kBankACT && s.table.count > 2 &&
+                       askFlag("SEARCH ALL POSSIBLE MULTI-COMPONENT DATA SETS ? ([Y]/N) ");
     BLDLBL(s, 99);
     const UseRecord& use = useRecordOfBank(bank);
     OPNBNK(s, use);

@@ -31,12 +31,7 @@ constexpr std::array<Model, 3> kModels{{
 /// Writes the question, then asks until the answer is recognised; only the question's own line
 /// (without the empty lines before it) is written again after an unrecognised answer.
 bool askQuestion(Session& s, const Layout& first, const Layout& again, std::int64_t defaultAnswer) {
-  s.console.write(first);
-  for (;;) {
-    YesNo r = ASKYN(s.console, defaultAnswer, s.retry);
-    if (r.status == 0) return r.answer;
-    s.console.write(again);
-  }
+  return askYesNo(s.console, s.retry, first, again, defaultAnswer);
 }
 
 /// Shows the menu of the models still available and returns the index (0 to 2) of the one chosen.
