@@ -18,7 +18,7 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-MatchResult MATCH(const std::string& pattern, const std::vector<std::string>& column, std::int64_t entryCount) {
+MatchResult MATCH(const std::string& pattern, const TextColumn& column, std::int64_t entryCount) {
   static constexpr std::int64_t kListCapacity = 100;
   MatchResult result;
   const std::string_view p(pattern);

@@ -102,7 +102,7 @@ void writeSelection(Session& s) {
 
 /// The column of the component list that a way of naming searches, and the pattern length for it.
 struct WaySearch {
-  const std::vector<std::string>* column;
+  const TextColumn* column;
   std::size_t patternLength;
 };
 
@@ -129,7 +129,7 @@ std::optional<std::int64_t> chooseAmongMatches(Session& s, const MatchResult& ma
     s.console.write(kHead, {matches.count});
     for (std::int64_t k = 1; k <= matches.count; ++k) {
       const auto n = static_cast<std::size_t>(matches.list[static_cast<std::size_t>(k - 1)]);
-      s.console.write(kRow, {k, s.componentList.alias[n], s.componentList.name[n]});
+      s.console.write(kRow, {k, std::string(s.componentList.alias[n]), std::string(s.componentList.name[n])});
     }
     s.console.write(kPrompt);
     const std::optional<std::string> line = s.console.readLine();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "databank/component_list.h"
+
 namespace tavril {
 
 struct Session;
@@ -24,7 +26,7 @@ struct MatchResult {
 };
 /// Scans one column of the component list (entries 1..entryCount) for a pattern with optional "?"
 /// wildcards at either end.
-MatchResult MATCH(const std::string& pattern, const std::vector<std::string>& column, std::int64_t entryCount);
+MatchResult MATCH(const std::string& pattern, const TextColumn& column, std::int64_t entryCount);
 
 /// Reads a signed whole number from the first `length` characters of a text; status 0 or -1.
 struct ParsedNumber {

@@ -1,5 +1,6 @@
 #include "databank/component_list.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,20 @@
 #include "session/session.h"
 
 namespace tavril {
+
+TextColumn::TextColumn(const std::vector<std::string>& texts) : width_(0), entries_(texts.size()) {
+  for (const auto& t : texts) width_ = std::max(width_, t.size());
+  text_.assign(width_ * entries_, ' ');
+  for (std::size_t i = 0; i < entries_; ++i) set(i, texts[i]);
+}
+
+void TextColumn::set(std::size_t i, std::string_view value) {
+  if (i >= entries_) return;
+  const std::size_t n = std::min(value.size(), width_);
+  char* entry = text_.data() + i * width_;
+  std::fill(entry, entry + width_, ' ');
+  std::copy(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(n), entry);
+}
 
 void RDPCN(Session& s) {
   const std::string& fileName = s.files.names[5];
@@ -38,10 +53,10 @@ void RDPCN(Session& s) {
     }
     const auto i = static_cast<std::size_t>(k);
     list.number[i] = static_cast<std::int16_t>(asInt(values[0]));
-    list.alias[i] = asText(values[1]);
-    list.formula[i] = asText(values[2]);
-    list.cas[i] = asText(values[3]);
-    list.name[i] = asText(values[4]);
+    list.alias.set(i, asText(values[1]));
+    list.formula.set(i, asText(values[2]));
+    list.cas.set(i, asText(values[3]));
+    list.name.set(i, asText(values[4]));
     ++k;
   }
 }

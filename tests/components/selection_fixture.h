@@ -78,10 +78,10 @@ class SelectionSession {
     for (const ListEntry& e : entries) {
       const auto i = static_cast<std::size_t>(e.ddb);
       s.componentList.number[i] = e.number;
-      s.componentList.alias[i] = pad(e.alias, 16);
-      s.componentList.formula[i] = pad(e.formula, 12);
-      s.componentList.cas[i] = pad(e.cas, 11);
-      s.componentList.name[i] = pad(e.name, 48);
+      s.componentList.alias.set(i, pad(e.alias, 16));
+      s.componentList.formula.set(i, pad(e.formula, 12));
+      s.componentList.cas.set(i, pad(e.cas, 11));
+      s.componentList.name.set(i, pad(e.name, 48));
     }
     const std::string path = dir_.file("pure.dat");
     {
