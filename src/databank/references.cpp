@@ -33,7 +33,13 @@ std::optional<std::string> readTextRecord(FileSlot& slot, std::int64_t n) {
   if (n < 1 || n > slot.file.recordCount()) return std::nullopt;
   std::vector<std::uint8_t> bytes(slot.file.recordLength());
   if (!slot.file.read(n, bytes)) return std::nullopt;
-  return std::string(bytes.begin(), bytes.end());
+  std::string text(bytes.begin(), bytes.end());
+  // The reference lines become comment lines of the DRS input file: a control character read from the
+  // file (a line end above all, which would split a comment line) is taken as a blank.
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  return text;
 }
 
 /// Reads the count record of a reference or journal file (the slot's record offset, layout I5) and

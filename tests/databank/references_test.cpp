@@ -173,5 +173,15 @@ TEST_F(GetrefTest, FilesNotOpenStopTheProgram) {
   EXPECT_EQ(c.takeOutput(), "");
 }
 
+TEST_F(GetrefTest, ControlCharactersInRecordsAreTakenAsBlanks) {
+  // A line end inside a record would split the comment line of the DRS input file in two.
+  install(textFile(kReferenceRecord, "    2", {reference(1, "LINE\nEND@ 1 (2000)\t2")}),
+          textFile(kJournalRecord, "    2", {journal(7, "J.\rTEST")}));
+  const ReferenceLines got = GETREF(c.s, 1);
+  EXPECT_EQ(got[0], pad("LINE END,", 80));
+  EXPECT_EQ(got[1], pad("J. TEST 1 (2000) 2", 80));
+  EXPECT_EQ(c.takeOutput(), "");
+}
+
 }  // namespace
 }  // namespace tavril::testing

@@ -354,19 +354,30 @@ TEST(LleWriter, DataGroupsWithoutRowsAreWithdrawnAndTheirNumberReused) {
     - {components: [1, 2], reference: 1, nphase: 2, points: [{mask: 4, t: 27}]}
     - {components: [1, 2], reference: 1, points: [{mask: 2, t: 28, phases: [[3]]}]}
     - {components: [1, 2], reference: 1, points: []}
+    - components: [1, 2]
+      reference: 1
+      nphase: 2
+      points:
+        - {mask: 0, t: 30}
+        - {mask: 3, t: 31, phases: [[1], [2]]}
+        - {mask: 2, t: 32, phases: [[3]]}
+        - {mask: 0, t: 33}
 )";
-  // With no upper temperature bound below 1.0E38 even the data set without points is found.
+  // With no upper temperature bound below 1.0E38 even the data set without points is found. Data set 6
+  // neither writes its first nor its last point: "DATA" goes on the first row written and the last row
+  // written has no "/".
   const LleRun run = runLle(sets, {1, 2}, {"", "", "1E38", ""}, {"ALL"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console,
-            foundLine(5) + groupPage({1, 2}, {"                 1       T =    25.00 -    25.00         1",
+            foundLine(6) + groupPage({1, 2}, {"                 1       T =    25.00 -    25.00         1",
                                               "    X1    T      1       T =    26.00 -    26.00         2",
                                               "       X2 T      1       T =    27.00 -    27.00         3",
                                               "       X2 T      1       T =    28.00 -    28.00         4",
-                                              "                 0       T =********* -     0.00         5"}) +
-                summary(5, 2));
+                                              "                 0       T =********* -     0.00         5",
+                                              "    X1 X2 T      4       T =    30.00 -    33.00         6"}) +
+                summary(6, 3));
   const std::string p = "     *   ";
-  EXPECT_EQ(run.drs, separator(2) + drsLines({
+  EXPECT_EQ(run.drs, separator(3) + drsLines({
                                         ";",
                                         "; LLE DATA: DDB SYSTEM NO.=     2; BINARY      XT DATA",
                                         kReferenceLines[0],
@@ -389,6 +400,18 @@ TEST(LleWriter, DataGroupsWithoutRowsAreWithdrawnAndTheirNumberReused) {
                                         "  SYSTEM-DEF  TXX   C1  C2   COMPOSITION=MOLE-PERCENT",
                                         ";              T C       X1C1     X2C1",
                                         "  DATA   1     28.000" + p + "   3.0000",
+                                        ";",
+                                        "; LLE DATA: DDB SYSTEM NO.=     6; BINARY      XT DATA",
+                                        kReferenceLines[0],
+                                        kReferenceLines[1],
+                                        componentLine(1),
+                                        componentLine(2),
+                                        "DATA-GROUP LLE3",
+                                        "  IN-UNITS SI  TEMP=C",
+                                        "  SYSTEM-DEF  TXX   C1  C2   COMPOSITION=MOLE-PERCENT",
+                                        ";              T C       X1C1     X2C1",
+                                        "  DATA   1     31.000   1.0000   2.0000/",
+                                        "         2     32.000" + p + "   3.0000",
                                     }));
 }
 
