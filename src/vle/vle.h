@@ -3,11 +3,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "databank/bytes.h"
+#include "layout/layout.h"
 #include "search/found_list.h"
 
 namespace tavril {
@@ -66,7 +69,17 @@ struct VleLayouts {
 };
 VleLayouts BLDVLE(std::int64_t kind, std::int64_t nx);
 
+/// The heading and row layouts of a search's data groups, parsed once per kind code and column count.
+class VleLayoutCache {
+ public:
+  const std::pair<Layout, Layout>& get(std::int64_t kind, std::int64_t nx);
+
+ private:
+  std::map<std::pair<std::int64_t, std::int64_t>, std::pair<Layout, Layout>> layouts_;
+};
+
 /// Writes one VLE data set as a data group into the scratch file; false when it is not written.
-bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int64_t& lineCounter, VleBlock& block);
+bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int64_t& lineCounter, VleBlock& block,
+            VleLayoutCache& layouts);
 
 }  // namespace tavril

@@ -45,6 +45,7 @@ struct VleBank {
 
   VleSystemRecord current;
   VleBlock block;
+  VleLayoutCache layouts;
   // The scan asks again and again for the Antoine constants of the same few components.
   std::unordered_map<std::int64_t, std::optional<Antoine>> antoine;
 
@@ -164,7 +165,7 @@ struct VleBank {
   }
 
   bool write(Session& s, const Entry& entry, std::int64_t group, std::int64_t& lineCounter) {
-    return WRTVLE(s, entry, group, lineCounter, block);
+    return WRTVLE(s, entry, group, lineCounter, block, layouts);
   }
 };
 

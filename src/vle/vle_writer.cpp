@@ -37,7 +37,18 @@ VleLayouts BLDVLE(std::int64_t kind, std::int64_t nx) {
   return layouts;
 }
 
-bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int64_t& lineCounter, VleBlock& block) {
+const std::pair<Layout, Layout>& VleLayoutCache::get(std::int64_t kind, std::int64_t nx) {
+  const auto key = std::make_pair(kind, nx);
+  auto it = layouts_.find(key);
+  if (it == layouts_.end()) {
+    const VleLayouts built = BLDVLE(kind, nx);
+    it = layouts_.emplace(key, std::make_pair(Layout(built.heading), Layout(built.row))).first;
+  }
+  return it->second;
+}
+
+bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int64_t& lineCounter, VleBlock& block,
+            VleLayoutCache& layouts) {
   const FoundEntry& e = entry.listing;
   const std::int64_t kind = e.kind;
   // Kind 6 has no temperatures; codes outside 1 to 9 have no columns.
@@ -78,9 +89,7 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int6
   appendScratchLines(text, kSystemDef.format(values));
   lines += 1;
 
-  const VleLayouts layouts = BLDVLE(kind, nx);
-  const Layout heading(layouts.heading);
-  const Layout row(layouts.row);
+  const auto& [heading, row] = layouts.get(kind, nx);
   values.clear();
   for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.x[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
   for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.y[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
