@@ -94,7 +94,7 @@ drsLines=$(wc -l < "$db/drs.inp")
 # Timings (page cache warm), then peak memory of one session.
 (cd "$db" && hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/times.csv" \
   -n session "$tavril < '$work/answers.txt' > /dev/null" \
-  -n cat "cat vle.sys vle.ptr" > "$work/hyperfine.txt" 2>&1)
+  -n cat "cat vle.sys vle.ptr > /dev/null" > "$work/hyperfine.txt" 2>&1)
 (cd "$db" && /usr/bin/time -v "$tavril" < "$work/answers.txt" > /dev/null 2> "$work/time.txt")
 peakKiB=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): *//p' "$work/time.txt")
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -67,6 +68,43 @@ void putInteger(std::string& out, std::int64_t value, int width) {
   out.append(buf, res.ptr);
 }
 
+// The digits of a value of at least 0 rounded to d decimals, as std::to_chars(fixed, d) writes them
+// ("123.456", or "123" for d = 0); returns the end, or nullptr when they do not fit.
+// Most values the program writes are small with few decimals: they are rounded in integer arithmetic
+// when the scaled value lies clearly away from a half, where the exact decimal rounding cannot differ;
+// every other value goes through the exact conversion.
+const char* fixedDigits(char* buf, std::size_t capacity, double size, int decimals) {
+  static constexpr std::array<double, 10> kScale{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static constexpr std::array<std::uint64_t, 10> kIntScale{1,      10,      100,      1000,      10000,
+                                                           100000, 1000000, 10000000, 100000000, 1000000000};
+  if (decimals <= 9) {
+    const double scaled = size * kScale[static_cast<std::size_t>(decimals)];
+    // Below 2^43 the product is within 1e-3 of the exact one.
+    if (scaled < 8.0e12) {
+      const double whole = std::floor(scaled);
+      const double fraction = scaled - whole;
+      if (std::fabs(fraction - 0.5) > 0.002) {
+        const auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+        const std::uint64_t scale = kIntScale[static_cast<std::size_t>(decimals)];
+        auto res = std::to_chars(buf, buf + capacity, n / scale);
+        char* end = res.ptr;
+        if (decimals > 0) {
+          *end++ = '.';
+          std::uint64_t rest = n % scale;
+          for (int i = decimals - 1; i >= 0; --i) {
+            end[i] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+          }
+          end += decimals;
+        }
+        return end;
+      }
+    }
+  }
+  auto res = std::to_chars(buf, buf + capacity, size, std::chars_format::fixed, decimals);
+  return res.ec == std::errc() ? res.ptr : nullptr;
+}
+
 // Fw.d: the value rounded to d decimals; "-" for a negative value (also when it rounds to zero); the
 // "0" before the point is dropped when the field has no room for it (not for d = 0, where it is the
 // only digit).
@@ -78,10 +116,9 @@ void putFixed(std::string& out, double value, int width, int decimals, double to
   if (decimals + 1 > width || size >= tooLarge) return appendStars(out, width);
   // Integer part below 10^width (at most 309 digits for a double), the point, d decimals.
   char buf[kMaxWidth + 320];
-  auto res = std::to_chars(buf, buf + sizeof buf, size, std::chars_format::fixed, decimals);
-  if (res.ec != std::errc()) return appendStars(out, width);
   const char* begin = buf;
-  const char* end = res.ptr;
+  const char* end = fixedDigits(buf, sizeof buf, size, decimals);
+  if (end == nullptr) return appendStars(out, width);
   const char* point = std::find(begin, end, '.');
   const int intLength = static_cast<int>(point - buf);
   bool leadingZero = intLength == 1 && buf[0] == '0';

@@ -3,7 +3,9 @@
 
 #include <sys/wait.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -410,6 +412,41 @@ TEST(LayoutProbe, BadUsageExitsWithTwo) {
            {"--read", "I3", "extra"}, {"I3", "i:99999999999999999999"}}) {
     SCOPED_TRACE(args.empty() ? std::string("no arguments") : args[0]);
     EXPECT_EQ(run(args).status, 2);
+  }
+}
+
+}  // namespace
+}  // namespace tavril
+
+namespace tavril {
+namespace {
+
+// F fields round most values in integer arithmetic; a sweep of values near halves and of every size
+// checks that against the exact decimal conversion.
+TEST(LayoutFixedRounding, AgreesWithTheExactConversion) {
+  std::uint64_t state = 12345;
+  auto next = [&state]() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 11;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const int decimals = static_cast<int>(next() % 10);
+    const double magnitude = std::pow(10.0, static_cast<double>(next() % 16) - 6.0);
+    double value = static_cast<double>(next()) / static_cast<double>(1ULL << 53) * magnitude;
+    // Every fourth value sits on or right next to a decimal half.
+    if (i % 4 == 0) {
+      const double half = (std::floor(value * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals);
+      value = std::nextafter(half, (i / 4) % 3 == 0 ? 0.0 : (i / 4) % 3 == 1 ? 1e300 : half);
+    }
+    char exact[400];
+    auto res = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, decimals);
+    std::string digits(exact, res.ptr);
+    if (digits.size() > 30) continue;
+    const std::string layout = "F31." + std::to_string(decimals);
+    std::string expected = decimals == 0 ? digits + "." : digits;  // F with no decimals ends in its point
+    expected.insert(0, 31 - expected.size(), ' ');
+    SCOPED_TRACE(layout + " " + std::to_string(value));
+    ASSERT_EQ(Layout(layout).format({value}), expected + "\n");
   }
 }
 
