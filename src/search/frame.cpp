@@ -155,14 +155,6 @@ ComponentTest componentTest(const Session& s) {
   return ComponentTest{std::span<const std::int64_t>(s.chosen), s.binary, s.multiComponent};
 }
 
-bool readPointer(Session& s, std::int64_t k, std::int64_t& wordPointer) {
-  FileSlot& pointer = s.files.slot(7);
-  std::array<std::uint8_t, 8> bytes{};
-  if (!pointer.file.read(pointer.recordOffset + k, bytes)) return false;
-  wordPointer = getI64(Bytes(bytes), 0);
-  return true;
-}
-
 }  // namespace detail
 
 }  // namespace tavril

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "databank/bytes.h"
+#include "databank/storage.h"
 #include "databank/record_file.h"
 #include "search/found_list.h"
 #include "search/searches.h"
@@ -111,8 +112,6 @@ struct ComponentTest {
   }
 };
 ComponentTest componentTest(const Session& s);
-/// Word pointer of data set k; false when the pointer file has no entry for it.
-bool readPointer(Session& s, std::int64_t k, std::int64_t& wordPointer);
 }  // namespace detail
 
 template <typename Bank>
@@ -143,7 +142,7 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
     bank.decode(record, componentCount, std::span<std::int64_t, kMaxEntryComponents>(ddb));
     if (!componentTest.passes(componentCount, ddb)) continue;
     std::int64_t wordPointer = 0;
-    if (!detail::readPointer(s, k, wordPointer)) {
+    if (!readWordPointer(s, k, wordPointer)) {
       writePointerFileEnds(s, bank.name, k);
       break;
     }

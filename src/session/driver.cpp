@@ -8,6 +8,7 @@
 #include "databank/bytes.h"
 #include "databank/component_list.h"
 #include "databank/file_set.h"
+#include "databank/storage.h"
 #include "databank/support.h"
 #include "layout/layout.h"
 #include "search/searches.h"
@@ -63,12 +64,10 @@ std::int64_t askBankCode(Session& s) {
 
 /// Reads the count record of the open databank's pointer file; false when it cannot be read.
 bool readDataSetCount(Session& s, std::int64_t& dataSetCount) {
-  FileSlot& pointer = s.files.slot(7);
-  std::array<std::uint8_t, 8> bytes{};
-  if (!pointer.file.read(pointer.recordOffset - 1, bytes)) return false;
+  std::int64_t count = 0;
+  if (!readPointerCount(s, count)) return false;
   // The count record is one more than the number of data sets; a count of 0 or below (a damaged file)
   // describes no data set, and is not decremented past the smallest integer.
-  const std::int64_t count = getI64(Bytes(bytes), 0);
   dataSetCount = count <= 0 ? 0 : count - 1;
   return true;
 }

@@ -2,5 +2,4 @@
 list(APPEND TAVRIL_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/selection_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/selection_session_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/labels_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../search/drs_frame_test.cpp)

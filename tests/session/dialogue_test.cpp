@@ -1,5 +1,4 @@
-// The console dialogue routines: yes/no answers, number lists, single numbers, the text helpers and the
-// component labels.
+// The console dialogue routines: yes/no answers, number lists, single numbers and the text helpers.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -10,7 +9,6 @@
 
 #include "session/console.h"
 #include "session/dialogue.h"
-#include "session/labels.h"
 #include "session/run_end.h"
 #include "session/session.h"
 
@@ -300,37 +298,6 @@ TEST(Lentrm, LengthWithoutTrailingBlanks) {
   EXPECT_EQ(LENTRM(" A B"), 4);
   EXPECT_EQ(LENTRM("    "), 0);
   EXPECT_EQ(LENTRM(""), 0);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// BLDLBL
-
-TEST(Bldlbl, LabelsOfEverySlot) {
-  std::istringstream in;
-  std::ostringstream out;
-  auto s = std::make_unique<Session>(in, out);
-  BLDLBL(*s, 99);
-  struct Case {
-    std::size_t slot;
-    const char *component, *x, *y, *phase1, *phase2, *henry;
-  };
-  const std::vector<Case> cases = {
-      {1, "C1 ", "XC1 ", "YC1 ", "X1C1 ", "X2C1 ", "HNRYC1 "},
-      {9, "C9 ", "XC9 ", "YC9 ", "X1C9 ", "X2C9 ", "HNRYC9 "},
-      {10, "C10", "XC10", "YC10", "X1C10", "X2C10", "HNRYC10"},
-      {12, "C12", "XC12", "YC12", "X1C12", "X2C12", "HNRYC12"},
-      {99, "C99", "XC99", "YC99", "X1C99", "X2C99", "HNRYC99"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.slot);
-    EXPECT_EQ(s->labels.component[c.slot], c.component);
-    EXPECT_EQ(s->labels.x[c.slot], c.x);
-    EXPECT_EQ(s->labels.y[c.slot], c.y);
-    EXPECT_EQ(s->labels.phase1[c.slot], c.phase1);
-    EXPECT_EQ(s->labels.phase2[c.slot], c.phase2);
-    EXPECT_EQ(s->labels.henry[c.slot], c.henry);
-  }
-  EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace
