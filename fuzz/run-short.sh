@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets and runs each for a short bounded time (FUZZ_SECONDS, default 30) on its seed
-# corpus; fails when a target finds a crash, a leak, a sanitizer report or a hang.
+# Builds the fuzz targets and runs each for its share of a short bounded time (FUZZ_TOTAL_SECONDS, default
+# 120, split evenly; FUZZ_SECONDS sets each target's time directly) on its seed corpus; fails when a
+# target finds a crash, a leak, a sanitizer report or a hang.
 #   fuzz/run-short.sh            (called by scripts/test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-30}
+# Each target with the largest input it is given (bytes).
+targets=(
+  "fuzz_layout 4096"
+  "fuzz_readers 90000"
+  "fuzz_session 4096"
+)
+total=${FUZZ_TOTAL_SECONDS:-120}
+seconds=${FUZZ_SECONDS:-$(( total / ${#targets[@]} ))}
+(( seconds >= 5 )) || seconds=5
 build=$(realpath -m "${FUZZ_BUILD_DIR:-build/fuzz}")
 # Absolute paths: the session target works in the demo databank's directory.
 seeds=$(pwd)/fuzz/corpus
@@ -13,12 +22,9 @@ cmake --build "$build" -j "$(nproc)"
 work="$build/run-short"
 rm -rf "$work"
 status=0
-for target in fuzz_layout fuzz_readers fuzz_session; do
+for entry in "${targets[@]}"; do
+  read -r target max_len <<<"$entry"
   mkdir -p "$work/$target" "$work/artifacts"
-  case $target in
-    fuzz_readers) max_len=90000 ;;
-    *) max_len=4096 ;;
-  esac
   echo "=== $target: $seconds s ==="
   if ! "$build/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$work/artifacts/$target-" \

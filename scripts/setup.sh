@@ -2,11 +2,14 @@
 # Installs the Debian packages that building and testing need, when they are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libyaml-cpp-dev libcli11-dev
-          gfortran clang libclang-rt-14-dev hyperfine time)
+          libudunits2-dev libpugixml-dev libeigen3-dev gfortran clang libclang-rt-14-dev hyperfine time
+          chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
+# Node.js with npm (the report's chart scripts): any installation on the PATH will do.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   sudo_cmd=()

@@ -1,11 +1,12 @@
-# The databank tool. It has its own record layout code and does not link the program's library.
+# The databank tool. It has its own record layout code and does not link the program's library. Its
+# routines are a library of their own (the tests and the fuzz targets link it); main.cpp only parses
+# the command line.
 find_package(yaml-cpp REQUIRED)
 find_package(CLI11 REQUIRED)
-add_executable(tavril-bank
-  tools/bank/main.cpp
-  tools/bank/model.cpp
-  tools/bank/source.cpp
-  tools/bank/writer.cpp
-  tools/bank/dump.cpp
-  tools/bank/synth.cpp)
-target_link_libraries(tavril-bank PRIVATE yaml-cpp CLI11::CLI11)
+set(TAVRIL_BANK_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/source.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dump.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/synth.cpp)
+set(TAVRIL_BANK_LIBRARIES yaml-cpp)
