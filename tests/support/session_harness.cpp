@@ -87,6 +87,16 @@ RunResult runTavrilInput(const TempDir& dir, const std::string& input) {
   return runCommand("timeout 60 " + quote(TAVRIL_BIN) + " < answers.txt", dir.path());
 }
 
+RunResult runTavrilWithArguments(const TempDir& dir, const std::vector<std::string>& args, const std::string& input) {
+  dir.write("answers.txt", input);
+  std::string command = "timeout 60 " + quote(TAVRIL_BIN);
+  for (const auto& a : args) command += " " + quote(a);
+  const TempDir errors;  // apart from dir, so that dir shows only what tavril wrote
+  RunResult r = runCommand(command + " < answers.txt 2> " + quote(errors.file("stderr.txt")), dir.path());
+  r.errors = errors.read("stderr.txt");
+  return r;
+}
+
 RunResult runTavril(const TempDir& dir, const std::vector<std::string>& answers) {
   std::string input;
   for (const auto& a : answers) input += a + "\n";
