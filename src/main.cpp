@@ -1,11 +1,9 @@
 // tavril: retrieves mixture data from the databank files named in TAVRIL.NAM and writes a DRS input file.
-#include <unistd.h>
-
 #include <iostream>
 
 #include "session/driver.h"
 
 int main() {
   std::ios::sync_with_stdio(false);
-  return tavril::runTavril(std::cin, std::cout, STDIN_FILENO);
+  return tavril::runTavril(std::cin, std::cout);
 }

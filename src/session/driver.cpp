@@ -1,7 +1,10 @@
 #include "session/driver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <new>
 
@@ -218,9 +221,9 @@ int runPart(Session& s, Part part) {
 
 }  // namespace
 
-int runTavril(std::istream& in, std::ostream& out, int inputDescriptor) {
+int runTavril(std::istream& in, std::ostream& out) {
   auto session = std::make_unique<Session>(in, out);
-  session->consoleInputDescriptor = inputDescriptor;
+  if (&in == &std::cin) session->consoleInputDescriptor = STDIN_FILENO;
   int status = std::max(0, runPart(*session, [&] { runSession(*session); }));
   // The DRS input and log files are closed whatever ended the run: what is still buffered is written,
   // and a failure to write it is reported like any other.
