@@ -54,7 +54,7 @@ void OutputFile::writeOut() {
   while (done < buffer_.size()) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    // A write that takes nothing although it may (it does not happen for files) counts as a failure.
+    // A write that takes no byte at all would be tried for ever: it counts as a failure.
     if (n <= 0) fail("WRITTEN", n < 0 ? errno : EIO);
     done += static_cast<std::size_t>(n);
   }
