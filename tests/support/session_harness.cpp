@@ -117,6 +117,24 @@ std::string lines(const std::vector<std::string>& l) {
   return text;
 }
 
+namespace {
+std::string readSourceFile(const std::string& relative) {
+  std::ifstream in(std::string(TAVRIL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  if (!in) ADD_FAILURE() << "cannot read " << relative;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+std::string demoBankSource() { return readSourceFile("examples/demo/demo.yaml"); }
+
+std::string demoAnswers() { return readSourceFile("examples/demo/answers.txt"); }
+
+std::vector<std::string> demoComponentAnswers() {
+  return {"3", "1", "2", "4", "5", "6", "7", "8", "10", "11", "", "N"};
+}
+
 std::string bannerText() {
   return lines({"1",
                 "",

@@ -57,5 +57,14 @@ std::string lines(const std::vector<std::string>& l);
 /// The console text that every session begins with: the "1" line and the banner, installation DEMOSITE.
 std::string bannerText();
 
+/// The demo databank's source (examples/demo/demo.yaml) and the demo's scripted answers
+/// (examples/demo/answers.txt).
+std::string demoBankSource();
+std::string demoAnswers();
+
+/// The answers that choose, by DDB number, the components of every data set of the demo databank and
+/// then end the component selection.
+std::vector<std::string> demoComponentAnswers();
+
 
 }  // namespace tavril::testing

@@ -13,5 +13,6 @@ set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/units.cpp
   ${CMAKE_CURRENT_LIST_DIR}/writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dump.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/synth.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/synth.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output_dir.cpp)
 set(TAVRIL_BANK_LIBRARIES yaml-cpp PkgConfig::UDUNITS2)
