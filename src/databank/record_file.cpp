@@ -21,7 +21,10 @@ constexpr std::size_t kLargestReadAhead = 64 * 1024;
 constexpr std::size_t kBufferAlignment = 4096;
 }  // namespace
 
-void RecordFile::AlignedFree::operator()(std::uint8_t* p) const {
+PageBuffer::PageBuffer(std::size_t size)
+    : data_(static_cast<std::uint8_t*>(::operator new[](size, std::align_val_t{kBufferAlignment}))), size_(size) {}
+
+void PageBuffer::AlignedFree::operator()(std::uint8_t* p) const {
   ::operator delete[](p, std::align_val_t{kBufferAlignment});
 }
 
@@ -68,7 +71,7 @@ int RecordFile::open(const std::string& path, std::size_t recordLength, bool cre
   dropWindows();
   const std::size_t capacity = std::max(kLargestReadAhead, recordLength_);
   if (capacity != windowCapacity_) {
-    for (Window& w : windows_) w.data.reset();
+    for (Window& w : windows_) w.data = PageBuffer();
     windowCapacity_ = capacity;
   }
   return 0;
@@ -92,16 +95,14 @@ void RecordFile::dropWindows() {
 }
 
 bool RecordFile::fill(Window& w, std::int64_t from, std::int64_t to, std::size_t size) {
-  if (!w.data) {
-    w.data.reset(static_cast<std::uint8_t*>(::operator new[](windowCapacity_, std::align_val_t{kBufferAlignment})));
-  }
+  if (w.data.size() == 0) w.data = PageBuffer(windowCapacity_);
   // Never more than the file holds from `from` on, but always the bytes asked for.
   const auto needed = static_cast<std::size_t>(to - from);
   const auto left = static_cast<std::size_t>(std::max<std::int64_t>(fileSize_ - from, 0));
   size = std::min(std::max(std::min(size, left), needed), windowCapacity_);
   std::size_t got = 0;
   while (got < size) {
-    ssize_t r = ::pread(fd_, w.data.get() + got, size - got, from + static_cast<std::int64_t>(got));
+    ssize_t r = ::pread(fd_, w.data.data() + got, size - got, from + static_cast<std::int64_t>(got));
     if (r < 0) {
       if (errno == EINTR) continue;
       w.size = 0;
@@ -144,7 +145,7 @@ const std::uint8_t* RecordFile::locate(std::int64_t start, std::int64_t end) {
     if (!fill(*window, start, end, size)) return nullptr;
   }
   window->lastUse = useCounter_;
-  return window->data.get() + (start - window->start);
+  return window->data.data() + (start - window->start);
 }
 
 bool RecordFile::read(std::int64_t n, std::span<std::uint8_t> out) {
@@ -167,6 +168,22 @@ bool RecordFile::viewAfterRefill(std::int64_t n, std::span<const std::uint8_t>& 
   if (bytes == nullptr) return false;
   out = std::span<const std::uint8_t>(bytes, recordLength_);
   return true;
+}
+
+std::int64_t RecordFile::readRun(std::int64_t first, std::int64_t count, std::span<std::uint8_t> out) const {
+  if (fd_ < 0 || first < 1 || first > records_ || count <= 0) return 0;
+  const auto length = static_cast<std::int64_t>(recordLength_);
+  count = std::min({count, records_ - first + 1, static_cast<std::int64_t>(out.size()) / length});
+  const auto size = static_cast<std::size_t>(count * length);
+  const std::int64_t offset = (first - 1) * length;
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t r = ::pread(fd_, out.data() + got, size - got, offset + static_cast<std::int64_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<std::int64_t>(got) / length;
 }
 
 bool RecordFile::write(std::int64_t n, std::span<const std::uint8_t> data) {

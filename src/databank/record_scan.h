@@ -1,0 +1,74 @@
+// A scan over consecutive records of a record file that keeps only the records a filter lets through.
+// Worker threads read the file ahead of the caller, a chunk of records at a time, and apply the filter
+// there; the caller takes the records kept one by one in file order, as if it had read every record
+// itself. A search of a large system file spends its time reading records that nearly all fail a test
+// two fields decide: the workers do that part side by side.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "databank/bytes.h"
+#include "databank/record_file.h"
+
+namespace tavril {
+
+class RecordScan {
+ public:
+  /// True for a record the caller has to look at. Called on the worker threads, several at once: it
+  /// may read nothing but the record's bytes and state of its own that nothing changes meanwhile.
+  using Filter = std::function<bool(Bytes record)>;
+
+  /// Scans records [first, last] of an open file (nothing when last is below first). The file must
+  /// stay open, and is not read through its windows or written, until the scan is destroyed.
+  RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep);
+  /// Stops the workers: a scan may be left before its end.
+  ~RecordScan();
+  RecordScan(const RecordScan&) = delete;
+  RecordScan& operator=(const RecordScan&) = delete;
+
+  /// The next record kept: its number and its bytes (valid until the next call or the end of the
+  /// scan). False at the end of the range or at the first record that cannot be read (the file ends
+  /// before it or has become shorter, or a read fails); end() then tells which.
+  bool next(std::int64_t& n, Bytes& record);
+  /// After next has given false: the number of the first record not read; last + 1 when the whole
+  /// range was read.
+  std::int64_t end() const { return end_; }
+
+  /// Most worker threads a scan starts (fewer on a machine with fewer processors, or for a short
+  /// range).
+  static constexpr unsigned kMaxWorkers = 4;
+
+ private:
+  struct Chunk;
+  void work(unsigned worker);
+  Chunk& chunkSlot(std::int64_t chunk);
+
+  const RecordFile& file_;
+  std::int64_t first_;
+  std::int64_t last_;      // the last record asked for
+  std::int64_t readLast_;  // the last record the file held when it was opened, if earlier
+  std::int64_t chunkRecords_ = 1;  // records of a chunk (the last chunk may hold fewer)
+  std::int64_t chunks_ = 0;
+  Filter keep_;
+  unsigned workers_ = 0;
+  std::vector<std::unique_ptr<Chunk>> slots_;  // the chunks each worker may hold, worker by worker
+  std::mutex mutex_;                           // guards stop_ and the chunks' ready flags
+  std::condition_variable changed_;
+  bool stop_ = false;
+  std::vector<std::jthread> threads_;  // last: the workers are joined before the rest goes
+
+  // The caller's place: the chunk being handed out and the next record kept in it.
+  std::int64_t chunk_ = 0;
+  Chunk* current_ = nullptr;
+  std::size_t index_ = 0;
+  std::int64_t end_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace tavril

@@ -1,0 +1,158 @@
+// The filtered scan of consecutive records (worker threads read ahead, the caller takes the records kept
+// in file order) and the record file's straight reads of runs of records underneath it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "databank/databank_fixture.h"
+#include "databank/record_file.h"
+#include "databank/record_scan.h"
+
+namespace tavril::testing {
+namespace {
+
+constexpr std::size_t kLength = 96;
+// Enough records for many chunks of 4096 records per worker: every worker reads several.
+constexpr std::int64_t kRecords = 50000;
+
+/// Record r holds r in bytes 0-7 and a byte pattern of r behind it.
+ByteString recordsFile(std::int64_t records) {
+  ByteString b(static_cast<std::size_t>(records) * kLength);
+  for (std::int64_t r = 1; r <= records; ++r) {
+    const auto at = static_cast<std::size_t>(r - 1) * kLength;
+    storeI64(b, at, r);
+    for (std::size_t i = 8; i < kLength; ++i) b[at + i] = static_cast<std::uint8_t>(r * 13 + i);
+  }
+  return b;
+}
+
+bool sound(std::int64_t r, Bytes record) {
+  if (record.size() != kLength || getI64(record, 0) != r) return false;
+  for (std::size_t i = 8; i < kLength; ++i) {
+    if (record[i] != static_cast<std::uint8_t>(r * 13 + i)) return false;
+  }
+  return true;
+}
+
+/// The records a scan gives, checked against the file's pattern as they come.
+std::vector<std::int64_t> scanAll(RecordScan& scan) {
+  std::vector<std::int64_t> numbers;
+  std::int64_t n = 0;
+  Bytes record;
+  while (scan.next(n, record)) {
+    EXPECT_TRUE(sound(n, record)) << "record " << n;
+    numbers.push_back(n);
+  }
+  EXPECT_FALSE(scan.next(n, record)) << "a scan that has ended stays ended";
+  return numbers;
+}
+
+/// What a scan must give: the records of [first, last] in the file (1 to `present`) that the filter
+/// keeps, and the first record not read.
+std::vector<std::int64_t> expectedKept(std::int64_t first, std::int64_t last, std::int64_t present,
+                                       const std::function<bool(std::int64_t)>& keep) {
+  std::vector<std::int64_t> numbers;
+  for (std::int64_t r = std::max<std::int64_t>(first, 1); r <= std::min(last, present); ++r) {
+    if (keep(r)) numbers.push_back(r);
+  }
+  return numbers;
+}
+
+class RecordScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("f.sys", asString(recordsFile(kRecords)));
+    ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+  }
+  TempDir dir;
+  RecordFile file;
+};
+
+TEST_F(RecordScanTest, GivesTheRecordsKeptInFileOrder) {
+  const auto every = [](std::int64_t r) { return r % 997 == 3 || r == 4096 || r == 4097; };
+  const auto none = [](std::int64_t) { return false; };
+  const auto all = [](std::int64_t) { return true; };
+  struct Case {
+    std::string what;
+    std::int64_t first, last;
+    std::function<bool(std::int64_t)> keep;
+    std::int64_t end;  // the first record not read
+  };
+  const std::vector<Case> cases = {
+      {"the whole file, a few records kept", 1, kRecords, every, kRecords + 1},
+      {"every record kept", 1, kRecords, all, kRecords + 1},
+      {"no record kept", 1, kRecords, none, kRecords + 1},
+      {"a range that starts and ends inside chunks", 4000, 30001, every, 30002},
+      {"one record", 4097, 4097, all, 4098},
+      {"a range behind the file's last record: the scan ends there", 45000, kRecords + 500, every, kRecords + 1},
+      {"a range that starts behind the file", kRecords + 1, kRecords + 9, all, kRecords + 1},
+      {"a range from record 0: no record before 1 is read", 0, 100, all, 0},
+      {"an empty range", 10, 9, all, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordScan scan(file, c.first, c.last, [&](Bytes record) { return c.keep(getI64(record, 0)); });
+    EXPECT_EQ(scanAll(scan), c.first < 1 ? std::vector<std::int64_t>{} : expectedKept(c.first, c.last, kRecords, c.keep));
+    EXPECT_EQ(scan.end(), c.end);
+  }
+}
+
+TEST_F(RecordScanTest, EndsWhereAFileThatBecameShorterEnds) {
+  // The file loses its last records, and a record is cut, after it was opened: the scan gives the
+  // records still complete and ends at the first that is not.
+  const std::int64_t remaining = 20000;
+  ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), static_cast<off_t>(remaining * kLength + 40)), 0);
+  EXPECT_EQ(file.recordCount(), kRecords);
+  const auto every = [](std::int64_t r) { return r % 101 == 0; };
+  RecordScan scan(file, 1, kRecords, [&](Bytes record) { return every(getI64(record, 0)); });
+  EXPECT_EQ(scanAll(scan), expectedKept(1, remaining, remaining, every));
+  EXPECT_EQ(scan.end(), remaining + 1);
+}
+
+TEST_F(RecordScanTest, CanBeLeftBeforeItsEnd) {
+  // The caller stops after a few records, while the workers still read ahead: the scan stops them.
+  for (int taken : {0, 1, 50}) {
+    SCOPED_TRACE(taken);
+    RecordScan scan(file, 1, kRecords, [](Bytes) { return true; });
+    std::int64_t n = 0;
+    Bytes record;
+    for (int i = 0; i < taken; ++i) {
+      ASSERT_TRUE(scan.next(n, record));
+      EXPECT_EQ(n, i + 1);
+    }
+  }
+}
+
+TEST(RecordFileRun, ReadsWholeRecordsStraightFromTheFile) {
+  TempDir dir;
+  dir.write("f.sys", asString(recordsFile(10)) + std::string(50, 'X'));  // a cut eleventh record
+  RecordFile file;
+  ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+  struct Case {
+    std::int64_t first, count;
+    std::size_t bufferRecords;
+    std::int64_t read;
+  };
+  const std::vector<Case> cases = {
+      {1, 10, 10, 10}, {3, 4, 10, 4}, {8, 10, 20, 3},  // up to the last complete record
+      {1, 10, 4, 4},                                   // no more than the buffer holds
+      {11, 1, 1, 0}, {0, 2, 2, 0}, {-5, 2, 2, 0}, {2, 0, 2, 0}, {2, -1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "first " << c.first << " count " << c.count << " buffer " << c.bufferRecords);
+    ByteString out(c.bufferRecords * kLength);
+    ASSERT_EQ(file.readRun(c.first, c.count, out), c.read);
+    for (std::int64_t i = 0; i < c.read; ++i) {
+      EXPECT_TRUE(sound(c.first + i, Bytes(out).subspan(static_cast<std::size_t>(i) * kLength, kLength)));
+    }
+  }
+  file.close();
+  ByteString out(kLength);
+  EXPECT_EQ(file.readRun(1, 1, out), 0);
+}
+
+}  // namespace
+}  // namespace tavril::testing
