@@ -68,42 +68,25 @@ void putInteger(std::string& out, std::int64_t value, int width) {
   out.append(buf, res.ptr);
 }
 
-// The digits of a value of at least 0 rounded to d decimals, as std::to_chars(fixed, d) writes them
-// ("123.456", or "123" for d = 0); returns the end, or nullptr when they do not fit.
 // Most values the program writes are small with few decimals: they are rounded in integer arithmetic
-// when the scaled value lies clearly away from a half, where the exact decimal rounding cannot differ;
-// every other value goes through the exact conversion.
-const char* fixedDigits(char* buf, std::size_t capacity, double size, int decimals) {
+// when the scaled value lies clearly away from a half, where the exact decimal rounding cannot differ.
+// Gives false for every other value, which goes through the exact conversion.
+bool roundScaled(double size, int decimals, std::uint64_t& scaledValue) {
   static constexpr std::array<double, 10> kScale{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  static constexpr std::array<std::uint64_t, 10> kIntScale{1,      10,      100,      1000,      10000,
-                                                           100000, 1000000, 10000000, 100000000, 1000000000};
-  if (decimals <= 9) {
-    const double scaled = size * kScale[static_cast<std::size_t>(decimals)];
-    // Below 2^43 the product is within 1e-3 of the exact one.
-    if (scaled < 8.0e12) {
-      const double whole = std::floor(scaled);
-      const double fraction = scaled - whole;
-      if (std::fabs(fraction - 0.5) > 0.002) {
-        const auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-        const std::uint64_t scale = kIntScale[static_cast<std::size_t>(decimals)];
-        auto res = std::to_chars(buf, buf + capacity, n / scale);
-        char* end = res.ptr;
-        if (decimals > 0) {
-          *end++ = '.';
-          std::uint64_t rest = n % scale;
-          for (int i = decimals - 1; i >= 0; --i) {
-            end[i] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-          }
-          end += decimals;
-        }
-        return end;
-      }
-    }
-  }
-  auto res = std::to_chars(buf, buf + capacity, size, std::chars_format::fixed, decimals);
-  return res.ec == std::errc() ? res.ptr : nullptr;
+  if (decimals > 9) return false;
+  const double scaled = size * kScale[static_cast<std::size_t>(decimals)];
+  // Below 2^43 the product is within 1e-3 of the exact one.
+  if (!(scaled < 8.0e12)) return false;
+  // The conversion drops the fraction of a value of at least 0: it is the floor.
+  const auto whole = static_cast<std::uint64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  if (std::fabs(fraction - 0.5) <= 0.002) return false;
+  scaledValue = whole + (fraction > 0.5 ? 1 : 0);
+  return true;
 }
+
+constexpr std::array<std::uint64_t, 10> kIntScale{1,      10,      100,      1000,      10000,
+                                                  100000, 1000000, 10000000, 100000000, 1000000000};
 
 // Fw.d: the value rounded to d decimals; "-" for a negative value (also when it rounds to zero); the
 // "0" before the point is dropped when the field has no room for it (not for d = 0, where it is the
@@ -114,12 +97,41 @@ void putFixed(std::string& out, double value, int width, int decimals, double to
   const double size = std::fabs(value);
   // The point and d digits need d + 1 columns at least; integer parts of width digits never fit.
   if (decimals + 1 > width || size >= tooLarge) return appendStars(out, width);
+  std::uint64_t scaled = 0;
+  if (roundScaled(size, decimals, scaled)) {
+    // The field is written from its right end: the decimals, the point, the integer part.
+    const std::uint64_t scale = kIntScale[static_cast<std::size_t>(decimals)];
+    std::uint64_t whole = scaled / scale;
+    std::uint64_t rest = scaled % scale;
+    int intLength = 1;
+    for (std::uint64_t w = whole; w >= 10; w /= 10) ++intLength;
+    // A lone "0" before the point is dropped when the field has no room for it.
+    const bool dropZero = whole == 0 && decimals > 0 && (negative ? 1 : 0) + intLength + 1 + decimals > width;
+    const int length = (negative ? 1 : 0) + (dropZero ? 0 : intLength) + 1 + decimals;
+    if (length > width) return appendStars(out, width);
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(width), ' ');
+    char* p = out.data() + start + width;
+    for (int i = 0; i < decimals; ++i) {
+      *--p = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+    *--p = '.';
+    if (!dropZero) {
+      for (int i = 0; i < intLength; ++i) {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+      }
+    }
+    if (negative) *--p = '-';
+    return;
+  }
   // Integer part below 10^width (at most 309 digits for a double), the point, d decimals.
   char buf[kMaxWidth + 320];
-  const char* begin = buf;
-  const char* end = fixedDigits(buf, sizeof buf, size, decimals);
-  if (end == nullptr) return appendStars(out, width);
-  const char* point = std::find(begin, end, '.');
+  auto res = std::to_chars(buf, buf + sizeof buf, size, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return appendStars(out, width);
+  const char* end = res.ptr;
+  const char* point = std::find(static_cast<const char*>(buf), end, '.');
   const int intLength = static_cast<int>(point - buf);
   bool leadingZero = intLength == 1 && buf[0] == '0';
   int length = (negative ? 1 : 0) + intLength + 1 + decimals;
@@ -651,11 +663,10 @@ struct Layout::Impl {
     }
   }
 
-  std::string format(std::span<const LayoutValue> values) const {
+  void format(std::string& out, std::span<const LayoutValue> values) const {
     if (!values.empty() && !hasValueFields)
       throw LayoutError("layout \"" + notation + "\" has no field for the values given");
-    std::string out;
-    out.reserve(lineLengthHint);
+    if (out.empty()) out.reserve(lineLengthHint);
     struct Frame {
       std::uint32_t begin;
       int remaining;
@@ -708,7 +719,6 @@ struct Layout::Impl {
     }
   done:
     if (!dollar) out.push_back('\n');
-    return out;
   }
 
   bool read(std::string_view line, std::vector<LayoutValue>& values) const {
@@ -775,11 +785,16 @@ Layout& Layout::operator=(const Layout& other) {
 Layout::Layout(Layout&&) noexcept = default;
 Layout& Layout::operator=(Layout&&) noexcept = default;
 
-std::string Layout::format(std::span<const LayoutValue> values) const { return impl_->format(values); }
-std::string Layout::format(std::initializer_list<LayoutValue> values) const {
-  return impl_->format(std::span<const LayoutValue>(values.begin(), values.size()));
+std::string Layout::format(std::span<const LayoutValue> values) const {
+  std::string out;
+  impl_->format(out, values);
+  return out;
 }
-std::string Layout::format() const { return impl_->format({}); }
+std::string Layout::format(std::initializer_list<LayoutValue> values) const {
+  return format(std::span<const LayoutValue>(values.begin(), values.size()));
+}
+std::string Layout::format() const { return format(std::span<const LayoutValue>()); }
+void Layout::formatTo(std::string& out, std::span<const LayoutValue> values) const { impl_->format(out, values); }
 
 bool Layout::read(std::string_view line, std::vector<LayoutValue>& values) const {
   return impl_->read(line, values);
