@@ -40,6 +40,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     path_ = std::move(other.path_);
     fileSize_ = other.fileSize_;
     records_ = std::exchange(other.records_, 0);
+    identity_ = std::exchange(other.identity_, FileIdentity{});
     windows_ = std::move(other.windows_);
     windowCapacity_ = std::exchange(other.windowCapacity_, 0);
     useCounter_ = other.useCounter_;
@@ -68,6 +69,9 @@ int RecordFile::open(const std::string& path, std::size_t recordLength, bool cre
   path_ = path;
   fileSize_ = static_cast<std::int64_t>(st.st_size);
   records_ = fileSize_ / static_cast<std::int64_t>(recordLength_);
+  identity_ = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), fileSize_,
+                           st.st_mtim.tv_sec,  st.st_mtim.tv_nsec,
+                           st.st_ctim.tv_sec,  st.st_ctim.tv_nsec};
   dropWindows();
   const std::size_t capacity = std::max(kLargestReadAhead, recordLength_);
   if (capacity != windowCapacity_) {
@@ -83,6 +87,7 @@ void RecordFile::close() {
   dropWindows();
   fileSize_ = 0;
   records_ = 0;
+  identity_ = FileIdentity{};
 }
 
 void RecordFile::dropWindows() {

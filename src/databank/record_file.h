@@ -33,6 +33,17 @@ class PageBuffer {
   std::size_t size_ = 0;
 };
 
+/// What tells a file apart from another file and from an earlier state of itself, as the file system
+/// gave it when the file was opened: a write to the file changes its change time.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+  std::int64_t changedSeconds = 0, changedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 /// A file of fixed-length records. Reads are bounds checked and served from two read-ahead windows: a
 /// scan over consecutive records costs one system call per window, not per record, and a reader that
 /// goes back and forth between two places of the file (the pointer file's count record and the entry of
@@ -54,6 +65,9 @@ class RecordFile {
   bool isOpen() const { return fd_ >= 0; }
   std::size_t recordLength() const { return recordLength_; }
   const std::string& path() const { return path_; }
+
+  /// The file's identity when it was opened.
+  const FileIdentity& identity() const { return identity_; }
 
   /// Number of complete records in the file.
   std::int64_t recordCount() const { return records_; }
@@ -98,6 +112,7 @@ class RecordFile {
   std::string path_;
   std::int64_t fileSize_ = 0;
   std::int64_t records_ = 0;  // complete records in the file (0 while no file is open)
+  FileIdentity identity_;
   // A read-ahead window: bytes [start, start + size) of the file are held in data[0, size).
   struct Window {
     PageBuffer data;

@@ -13,16 +13,37 @@ constexpr unsigned kSlotsPerWorker = 2;
 }  // namespace
 
 // A chunk of records read by a worker: belongs to the worker while not ready, to the caller while
-// ready (the scan's mutex guards the flag).
+// ready (the scan's mutex guards the flag). The worker and the caller wait for each other on `changed`.
 struct RecordScan::Chunk {
+  std::condition_variable changed;
   bool ready = false;
   std::int64_t readTo = 0;              // the first record of the chunk's range that was not read
   std::vector<std::int64_t> numbers;    // numbers of the records kept, in increasing order
   std::vector<std::uint8_t> bytes;      // their bytes, one record length each
 };
 
-RecordScan::RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep)
-    : file_(file), first_(first), last_(last), readLast_(last), keep_(std::move(keep)) {
+RecordScan::RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
+                       RecordScanMemo* memo, std::vector<std::int64_t> filterKey)
+    : file_(file), first_(first), last_(last), readLast_(last), keep_(std::move(keep)), memo_(memo) {
+  if (memo_ != nullptr && file_.isOpen()) {
+    const FileIdentity& id = file_.identity();
+    if (memo_->complete && memo_->file == id && memo_->first == first_ && memo_->last == last_ &&
+        memo_->filterKey == filterKey) {
+      fromMemo_ = true;
+      return;
+    }
+    const auto changed = std::chrono::seconds(id.changedSeconds) + std::chrono::nanoseconds(id.changedNanoseconds);
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    recording_ = changed + memo_->settleTime <= now;
+    memo_->complete = false;
+    memo_->file = id;
+    memo_->first = first_;
+    memo_->last = last_;
+    memo_->filterKey = std::move(filterKey);
+    memo_->end = 0;
+    memo_->numbers.clear();
+    memo_->bytes.clear();
+  }
   const auto length = static_cast<std::int64_t>(file_.recordLength());
   chunkRecords_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(kChunkBytes) / std::max<std::int64_t>(length, 1));
   if (last_ < first_ || first_ < 1 || first_ > file_.recordCount()) {
@@ -30,6 +51,7 @@ RecordScan::RecordScan(const RecordFile& file, std::int64_t first, std::int64_t 
     // first record.
     end_ = first_;
     ended_ = true;
+    finishMemo(true);
     return;
   }
   readLast_ = std::min(last_, file_.recordCount());
@@ -45,7 +67,7 @@ RecordScan::~RecordScan() {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  for (auto& slot : slots_) slot->changed.notify_all();
   threads_.clear();  // joins
 }
 
@@ -65,7 +87,7 @@ void RecordScan::work(unsigned worker) {
     Chunk& slot = chunkSlot(chunk);
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || !slot.ready; });
+      slot.changed.wait(lock, [&] { return stop_ || !slot.ready; });
       if (stop_) return;
     }
     const std::int64_t got = file_.readRun(from, count, std::span<std::uint8_t>(buffer.data(), buffer.size()));
@@ -83,13 +105,52 @@ void RecordScan::work(unsigned worker) {
       std::lock_guard lock(mutex_);
       slot.ready = true;
     }
-    changed_.notify_all();
+    slot.changed.notify_one();
     // The caller stops at a chunk that was not read whole: nothing behind it is asked for.
     if (got < count) return;
   }
 }
 
 bool RecordScan::next(std::int64_t& n, Bytes& record) {
+  if (fromMemo_) return nextFromMemo(n, record);
+  if (!nextRead(n, record)) return false;
+  if (recording_) remember(n, record);
+  return true;
+}
+
+bool RecordScan::nextFromMemo(std::int64_t& n, Bytes& record) {
+  const std::size_t length = file_.recordLength();
+  if (index_ < memo_->numbers.size()) {
+    n = memo_->numbers[index_];
+    record = Bytes(memo_->bytes.data() + index_ * length, length);
+    ++index_;
+    return true;
+  }
+  end_ = memo_->end;
+  ended_ = true;
+  return false;
+}
+
+void RecordScan::remember(std::int64_t n, Bytes record) {
+  const std::size_t held = memo_->bytes.size() + memo_->numbers.size() * sizeof(std::int64_t);
+  if (held + record.size() + sizeof(std::int64_t) > RecordScanMemo::kMaxBytes) {
+    // Too many records for a memo: the next scan reads the file again.
+    recording_ = false;
+    memo_->numbers = {};
+    memo_->bytes = {};
+    return;
+  }
+  memo_->numbers.push_back(n);
+  memo_->bytes.insert(memo_->bytes.end(), record.begin(), record.end());
+}
+
+void RecordScan::finishMemo(bool wholeRange) {
+  if (memo_ == nullptr || !recording_ || !wholeRange) return;
+  memo_->end = end_;
+  memo_->complete = true;
+}
+
+bool RecordScan::nextRead(std::int64_t& n, Bytes& record) {
   const std::size_t length = file_.recordLength();
   for (;;) {
     if (ended_) return false;
@@ -106,7 +167,7 @@ bool RecordScan::next(std::int64_t& n, Bytes& record) {
         std::lock_guard lock(mutex_);
         current_->ready = false;
       }
-      changed_.notify_all();
+      current_->changed.notify_one();
       current_ = nullptr;
       if (!whole) {
         end_ = readTo;
@@ -119,12 +180,13 @@ bool RecordScan::next(std::int64_t& n, Bytes& record) {
       // The whole range the file holds was read: the scan ends behind it.
       end_ = readLast_ == std::numeric_limits<std::int64_t>::max() ? readLast_ : readLast_ + 1;
       ended_ = true;
+      finishMemo(true);
       return false;
     }
     Chunk& slot = chunkSlot(chunk_);
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return slot.ready; });
+      slot.changed.wait(lock, [&] { return slot.ready; });
     }
     current_ = &slot;
     index_ = 0;

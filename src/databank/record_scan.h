@@ -5,6 +5,7 @@
 // two fields decide: the workers do that part side by side.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,24 @@
 
 namespace tavril {
 
+/// The records a scan kept, for a later scan of the same records of the same file with the same filter,
+/// which then gives them again without reading the file (a second search of a system file for the same
+/// components). A scan leaves its records here only when it read to its end, the records kept are few,
+/// and the file had stood unchanged for `settleTime` before the scan began: a file changed again within
+/// the file system's time resolution could keep its identity.
+struct RecordScanMemo {
+  FileIdentity file;
+  std::int64_t first = 0, last = 0;
+  std::vector<std::int64_t> filterKey;  // what the filter tests, as its user names it
+  std::int64_t end = 0;
+  std::vector<std::int64_t> numbers;
+  std::vector<std::uint8_t> bytes;
+  bool complete = false;
+  std::chrono::nanoseconds settleTime = std::chrono::seconds(2);
+  /// Most bytes of records (and their numbers) a memo holds; a scan that keeps more leaves none.
+  static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
+};
+
 class RecordScan {
  public:
   /// True for a record the caller has to look at. Called on the worker threads, several at once: it
@@ -26,7 +45,11 @@ class RecordScan {
 
   /// Scans records [first, last] of an open file (nothing when last is below first). The file must
   /// stay open, and is not read through its windows or written, until the scan is destroyed.
-  RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep);
+  /// With a memo: a complete memo of this very scan (the file's identity unchanged, the same range and
+  /// filter key) gives its records and end without reading the file; otherwise the scan reads the file
+  /// and leaves what it kept in the memo.
+  RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
+             RecordScanMemo* memo = nullptr, std::vector<std::int64_t> filterKey = {});
   /// Stops the workers: a scan may be left before its end.
   ~RecordScan();
   RecordScan(const RecordScan&) = delete;
@@ -48,6 +71,10 @@ class RecordScan {
   struct Chunk;
   void work(unsigned worker);
   Chunk& chunkSlot(std::int64_t chunk);
+  bool nextRead(std::int64_t& n, Bytes& record);
+  bool nextFromMemo(std::int64_t& n, Bytes& record);
+  void remember(std::int64_t n, Bytes record);
+  void finishMemo(bool wholeRange);
 
   const RecordFile& file_;
   std::int64_t first_;
@@ -59,7 +86,6 @@ class RecordScan {
   unsigned workers_ = 0;
   std::vector<std::unique_ptr<Chunk>> slots_;  // the chunks each worker may hold, worker by worker
   std::mutex mutex_;                           // guards stop_ and the chunks' ready flags
-  std::condition_variable changed_;
   bool stop_ = false;
   std::vector<std::jthread> threads_;  // last: the workers are joined before the rest goes
 
@@ -69,6 +95,11 @@ class RecordScan {
   std::size_t index_ = 0;
   std::int64_t end_ = 0;
   bool ended_ = false;
+
+  RecordScanMemo* memo_ = nullptr;
+  bool fromMemo_ = false;   // the records come from the memo
+  bool recording_ = false;  // the records read go into the memo
+  bool settled_ = false;    // the file had stood unchanged long enough for a memo
 };
 
 }  // namespace tavril

@@ -61,10 +61,16 @@ std::vector<std::int64_t> expectedKept(std::int64_t first, std::int64_t last, st
   return numbers;
 }
 
+/// The file of kRecords records, made once.
+const std::string& manyRecords() {
+  static const std::string text = asString(recordsFile(kRecords));
+  return text;
+}
+
 class RecordScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir.write("f.sys", asString(recordsFile(kRecords)));
+    dir.write("f.sys", manyRecords());
     ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
   }
   TempDir dir;
@@ -123,6 +129,62 @@ TEST_F(RecordScanTest, CanBeLeftBeforeItsEnd) {
       ASSERT_TRUE(scan.next(n, record));
       EXPECT_EQ(n, i + 1);
     }
+  }
+}
+
+TEST_F(RecordScanTest, AMemoGivesTheRecordsAgainOnlyToTheSameScanOfTheSameFile) {
+  // A first scan leaves its records in the memo; then the file loses all but its first 1000 records.
+  // A second scan that reads the file finds only those; one served by the memo gives every record of
+  // the first scan (the file's identity is the one the record file took when it was opened).
+  enum class Reopen { no, beforeTheCut, afterTheCut };
+  struct Case {
+    std::string what;
+    bool settled;           // the file had stood unchanged long enough before the first scan
+    bool keepAll;           // the first scan keeps every record: more than a memo holds
+    int leaveAfter;         // the first scan is left after this many records (-1: read to its end)
+    std::int64_t last;      // the second scan's range ends here
+    std::int64_t key;       // and its filter key
+    Reopen reopen;          // the file is opened again before the second scan
+    bool fromMemo;
+  };
+  const std::vector<Case> cases = {
+      {"the same scan of the same file", true, false, -1, kRecords, 7, Reopen::no, true},
+      {"the same file opened again unchanged", true, false, -1, kRecords, 7, Reopen::beforeTheCut, true},
+      {"another filter key", true, false, -1, kRecords, 8, Reopen::no, false},
+      {"another range", true, false, -1, kRecords - 1, 7, Reopen::no, false},
+      {"the file changed (opened again after the cut)", true, false, -1, kRecords, 7, Reopen::afterTheCut, false},
+      {"a file changed just before the first scan", false, false, -1, kRecords, 7, Reopen::no, false},
+      {"more records kept than a memo holds", true, true, -1, kRecords, 7, Reopen::no, false},
+      {"a first scan left before its end", true, false, 3, kRecords, 7, Reopen::no, false},
+  };
+  const std::int64_t remaining = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("f.sys", manyRecords());
+    ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+    const auto keep = [&](std::int64_t r) { return c.keepAll || r % 50 == 0; };
+    const RecordScan::Filter filter = [&](Bytes record) { return keep(getI64(record, 0)); };
+    RecordScanMemo memo;
+    if (c.settled) memo.settleTime = std::chrono::nanoseconds(0);
+    {
+      RecordScan first(file, 1, kRecords, filter, &memo, {7});
+      std::int64_t n = 0;
+      Bytes record;
+      for (int i = 0; c.leaveAfter < 0 || i < c.leaveAfter; ++i) {
+        if (!first.next(n, record)) break;
+      }
+    }
+    if (c.reopen == Reopen::beforeTheCut) {
+      ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+    }
+    ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), static_cast<off_t>(remaining * kLength)), 0);
+    if (c.reopen == Reopen::afterTheCut) {
+      ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+    }
+    RecordScan second(file, 1, c.last, filter, &memo, {c.key});
+    const std::int64_t present = c.fromMemo ? kRecords : remaining;
+    EXPECT_EQ(scanAll(second), expectedKept(1, c.last, present, keep));
+    EXPECT_EQ(second.end(), std::min(c.last, present) + 1);
   }
 }
 
