@@ -43,8 +43,8 @@ struct Item {
   int width = 0;      // field width (-1: A at the text's own length)
   int decimals = 0;   // d of Fw.d and Ew.d
   std::uint32_t partner = 0;      // matching group end/begin
-  std::uint32_t textOffset = 0;   // Literal: position in the text pool
-  std::uint32_t textLength = 0;   // Literal: length
+  std::uint32_t textOffset = 0;   // Literal: position in the text pool; a value field: its lead text
+  std::uint32_t textLength = 0;   // Literal: length; a value field: length of its lead text
   double tooLarge = 0.0;          // Fixed: values of this size or more can never fit (10^width)
 };
 
@@ -85,9 +85,6 @@ bool roundScaled(double size, int decimals, std::uint64_t& scaledValue) {
   return true;
 }
 
-constexpr std::array<std::uint64_t, 10> kIntScale{1,      10,      100,      1000,      10000,
-                                                  100000, 1000000, 10000000, 100000000, 1000000000};
-
 // Fw.d: the value rounded to d decimals; "-" for a negative value (also when it rounds to zero); the
 // "0" before the point is dropped when the field has no room for it (not for d = 0, where it is the
 // only digit).
@@ -99,29 +96,42 @@ void putFixed(std::string& out, double value, int width, int decimals, double to
   if (decimals + 1 > width || size >= tooLarge) return appendStars(out, width);
   std::uint64_t scaled = 0;
   if (roundScaled(size, decimals, scaled)) {
-    // The field is written from its right end: the decimals, the point, the integer part.
-    const std::uint64_t scale = kIntScale[static_cast<std::size_t>(decimals)];
-    std::uint64_t whole = scaled / scale;
-    std::uint64_t rest = scaled % scale;
-    int intLength = 1;
-    for (std::uint64_t w = whole; w >= 10; w /= 10) ++intLength;
+    // The digits of the scaled value from the last one on, two at a time; zeros in front up to the
+    // decimals and a lone integer digit.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];
+    int n = 0;
+    std::uint64_t v = scaled;
+    while (v >= 100) {
+      const auto pair = static_cast<std::size_t>(v % 100) * 2;
+      digits[n++] = kPairs[pair + 1];
+      digits[n++] = kPairs[pair];
+      v /= 100;
+    }
+    if (v >= 10) {
+      digits[n++] = kPairs[v * 2 + 1];
+      digits[n++] = kPairs[v * 2];
+    } else {
+      digits[n++] = static_cast<char>('0' + v);
+    }
+    while (n < decimals + 1) digits[n++] = '0';
+    const int intLength = n - decimals;
     // A lone "0" before the point is dropped when the field has no room for it.
-    const bool dropZero = whole == 0 && decimals > 0 && (negative ? 1 : 0) + intLength + 1 + decimals > width;
+    const bool zeroWhole = intLength == 1 && digits[n - 1] == '0';
+    const bool dropZero = zeroWhole && decimals > 0 && (negative ? 1 : 0) + 1 + 1 + decimals > width;
     const int length = (negative ? 1 : 0) + (dropZero ? 0 : intLength) + 1 + decimals;
     if (length > width) return appendStars(out, width);
+    // The field is written from its right end: the decimals, the point, the integer part.
     const std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(width), ' ');
     char* p = out.data() + start + width;
-    for (int i = 0; i < decimals; ++i) {
-      *--p = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    }
+    for (int i = 0; i < decimals; ++i) *--p = digits[i];
     *--p = '.';
     if (!dropZero) {
-      for (int i = 0; i < intLength; ++i) {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-      }
+      for (int i = decimals; i < n; ++i) *--p = digits[i];
     }
     if (negative) *--p = '-';
     return;
@@ -577,6 +587,74 @@ struct Layout::Impl {
         }
       }
       impl.lineLengthHint = passLength(0, items.size()) + 1;
+      compact();
+    }
+
+    // Makes the item list shorter to walk without changing what it writes or reads: groups written
+    // once lose their markers, texts and blanks that follow each other become one text, and a text right
+    // before a value field becomes the field's lead text (written, like the text itself, before the
+    // field looks for its value). Nothing is joined across the place where format reversion starts.
+    void compact() {
+      const auto& items = impl.items;
+      std::vector<Item> out;
+      out.reserve(items.size());
+      std::string pending;  // texts and blanks not yet placed
+      std::size_t reversion = 0;
+      auto placePending = [&] {
+        if (pending.empty()) return;
+        Item text{};
+        text.kind = Kind::Literal;
+        text.textOffset = static_cast<std::uint32_t>(impl.pool.size());
+        text.textLength = static_cast<std::uint32_t>(pending.size());
+        impl.pool += pending;
+        pending.clear();
+        out.push_back(text);
+      };
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i == impl.reversionIndex) {
+          placePending();
+          reversion = out.size();
+        }
+        Item it = items[i];
+        switch (it.kind) {
+          case Kind::Literal: pending.append(impl.pool, it.textOffset, it.textLength); continue;
+          case Kind::Skip: pending.append(static_cast<std::size_t>(it.repeat), ' '); continue;
+          case Kind::GroupBegin:
+          case Kind::GroupEnd:
+            if (it.repeat == 1) continue;
+            placePending();
+            out.push_back(it);
+            continue;
+          case Kind::Text:
+          case Kind::Integer:
+          case Kind::Fixed:
+          case Kind::Exponent:
+            it.textOffset = static_cast<std::uint32_t>(impl.pool.size());
+            it.textLength = static_cast<std::uint32_t>(pending.size());
+            impl.pool += pending;
+            pending.clear();
+            out.push_back(it);
+            continue;
+          default:
+            placePending();
+            out.push_back(it);
+            continue;
+        }
+      }
+      placePending();
+      // The groups that stay know each other again.
+      std::vector<std::uint32_t> open;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i].kind == Kind::GroupBegin) {
+          open.push_back(static_cast<std::uint32_t>(i));
+        } else if (out[i].kind == Kind::GroupEnd) {
+          out[i].partner = open.back();
+          out[open.back()].partner = static_cast<std::uint32_t>(i);
+          open.pop_back();
+        }
+      }
+      impl.items = std::move(out);
+      impl.reversionIndex = reversion;
     }
 
     // Columns written by items [from, to) in one pass (A without width counted as 0).
@@ -709,6 +787,7 @@ struct Layout::Impl {
           break;
         }
         default:
+          out.append(pool, it.textOffset, it.textLength);
           for (int r = 0; r < it.repeat; ++r) {
             if (next == values.size()) goto done;
             put(out, it, values[next++]);
@@ -747,6 +826,7 @@ struct Layout::Impl {
           break;
         }
         default:
+          column += it.textLength;
           for (int r = 0; r < it.repeat; ++r) {
             if (it.kind == Kind::Text && it.width < 0) {
               values.emplace_back(column < line.size() ? std::string(line.substr(column)) : std::string());
