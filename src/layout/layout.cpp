@@ -48,6 +48,12 @@ struct Item {
   double tooLarge = 0.0;          // Fixed: values of this size or more can never fit (10^width)
 };
 
+// A group being walked: where it begins and how many more times it is gone through.
+struct GroupFrame {
+  std::uint32_t begin;
+  int remaining;
+};
+
 constexpr int kMaxWidth = 999;
 constexpr int kMaxRepeat = 100000;
 constexpr int kMaxDepth = 32;
@@ -210,13 +216,17 @@ void putExponent(std::string& out, double value, int width, int decimals) {
   out.append(exp, 4);
 }
 
+// The columns [column, column + width) of a line that the line holds (fewer, or none, at its end).
+std::string_view fieldColumns(std::string_view line, std::size_t column, int width) {
+  if (column >= line.size()) return {};
+  return line.substr(column, static_cast<std::size_t>(width));
+}
+
 // The columns [column, column + width) of a line, blanks past its end.
 std::string fieldText(std::string_view line, std::size_t column, int width) {
   std::string field(static_cast<std::size_t>(width), ' ');
-  if (column < line.size()) {
-    const std::size_t n = std::min(line.size() - column, static_cast<std::size_t>(width));
-    line.copy(field.data(), n, column);
-  }
+  const std::string_view held = fieldColumns(line, column, width);
+  held.copy(field.data(), held.size());
   return field;
 }
 
@@ -745,11 +755,7 @@ struct Layout::Impl {
     if (!values.empty() && !hasValueFields)
       throw LayoutError("layout \"" + notation + "\" has no field for the values given");
     if (out.empty()) out.reserve(lineLengthHint);
-    struct Frame {
-      std::uint32_t begin;
-      int remaining;
-    };
-    std::array<Frame, kMaxDepth + 1> stack;
+    std::array<GroupFrame, kMaxDepth + 1> stack;  // left uninitialised: a frame is written before use
     int depth = 0;
     std::size_t next = 0;  // next value
     std::size_t pc = 0;
@@ -778,7 +784,7 @@ struct Layout::Impl {
         case Kind::Dollar: dollar = true; break;
         case Kind::GroupBegin: stack[static_cast<std::size_t>(depth++)] = {static_cast<std::uint32_t>(pc), it.repeat}; break;
         case Kind::GroupEnd: {
-          Frame& f = stack[static_cast<std::size_t>(depth - 1)];
+          GroupFrame& f = stack[static_cast<std::size_t>(depth - 1)];
           if (--f.remaining > 0) {
             pc = f.begin + 1;
             continue;
@@ -803,7 +809,7 @@ struct Layout::Impl {
   bool read(std::string_view line, std::vector<LayoutValue>& values) const {
     values.clear();
     std::size_t column = 0;
-    std::array<std::pair<std::uint32_t, int>, kMaxDepth + 1> stack;
+    std::array<GroupFrame, kMaxDepth + 1> stack;
     int depth = 0;
     std::size_t pc = 0;
     while (pc < items.size()) {
@@ -817,9 +823,9 @@ struct Layout::Impl {
         case Kind::Dollar: break;
         case Kind::GroupBegin: stack[static_cast<std::size_t>(depth++)] = {static_cast<std::uint32_t>(pc), it.repeat}; break;
         case Kind::GroupEnd: {
-          auto& f = stack[static_cast<std::size_t>(depth - 1)];
-          if (--f.second > 0) {
-            pc = f.first + 1;
+          GroupFrame& f = stack[static_cast<std::size_t>(depth - 1)];
+          if (--f.remaining > 0) {
+            pc = f.begin + 1;
             continue;
           }
           --depth;
@@ -833,10 +839,10 @@ struct Layout::Impl {
               column = std::max(column, line.size());
               continue;
             }
-            const std::string field = fieldText(line, column, it.width);
-            column += static_cast<std::size_t>(it.width);
+            // A numeric field's blanks are ignored: the columns the line holds read as the whole field.
+            const std::string_view field = fieldColumns(line, column, it.width);
             if (it.kind == Kind::Text) {
-              values.emplace_back(field);
+              values.emplace_back(fieldText(line, column, it.width));
             } else if (it.kind == Kind::Integer) {
               std::int64_t v = 0;
               if (!readInteger(field, v)) return false;
@@ -846,6 +852,7 @@ struct Layout::Impl {
               if (!readReal(field, it.decimals, v)) return false;
               values.emplace_back(v);
             }
+            column += static_cast<std::size_t>(it.width);
           }
           break;
       }
