@@ -130,12 +130,13 @@ const std::uint8_t* RecordFile::locate(std::int64_t start, std::int64_t end) {
     if (w.holds(start, end)) window = &w;
   }
   if (window == nullptr) {
-    // A read that goes on where a window ends (or a little further) moves that window on with a larger
-    // read; any other read refills the window used least recently with a small one.
+    // A read that goes on where a window ends moves that window on with a larger read; any other read
+    // (one that leaves a gap behind the window too: the pointer entries of the few data sets a scan
+    // finds lie far apart) refills the window used least recently with a small one.
     std::size_t size = kFirstReadAhead;
     for (Window& w : windows_) {
       const std::int64_t wEnd = w.start + static_cast<std::int64_t>(w.size);
-      if (w.size > 0 && start >= w.start && start <= wEnd + static_cast<std::int64_t>(w.nextSize)) {
+      if (w.size > 0 && start >= w.start && start <= wEnd) {
         window = &w;
         size = w.nextSize;
         break;

@@ -8,28 +8,40 @@ namespace tavril {
 namespace {
 // Bytes of records a worker reads at a time: 4096 system records of 96 bytes, a whole number of pages.
 constexpr std::size_t kChunkBytes = 384 * 1024;
-// Chunks a worker may have read before the caller has taken them.
+// Records of a memo a worker fetches for at a time.
+constexpr std::int64_t kMemoChunkRecords = 64;
+// Chunks a worker may have ready before the caller has taken them.
 constexpr unsigned kSlotsPerWorker = 2;
 }  // namespace
 
-// A chunk of records read by a worker: belongs to the worker while not ready, to the caller while
-// ready (the scan's mutex guards the flag). The worker and the caller wait for each other on `changed`.
+// A chunk of records for the caller: belongs to its worker while not ready, to the caller while ready
+// (the scan's mutex guards the flag). The worker and the caller wait for each other on `changed`.
 struct RecordScan::Chunk {
   std::condition_variable changed;
   bool ready = false;
-  std::int64_t readTo = 0;              // the first record of the chunk's range that was not read
-  std::vector<std::int64_t> numbers;    // numbers of the records kept, in increasing order
-  std::vector<std::uint8_t> bytes;      // their bytes, one record length each
+  bool whole = false;                 // every record of the chunk's range was read
+  std::int64_t readTo = 0;            // the first record of the chunk's range that was not read
+  std::vector<std::int64_t> numbers;  // numbers of the records kept, in increasing order
+  std::vector<std::uint8_t> bytes;    // their bytes, one record length each
+  std::vector<std::size_t> fetchedEnd;  // where each record's fetched bytes end in `fetched`
+  std::vector<std::uint8_t> fetched;
 };
 
 RecordScan::RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
-                       RecordScanMemo* memo, std::vector<std::int64_t> filterKey)
-    : file_(file), first_(first), last_(last), readLast_(last), keep_(std::move(keep)), memo_(memo) {
+                       RecordScanMemo* memo, std::string filterKey, Fetch fetch)
+    : file_(file), first_(first), last_(last), readLast_(last), keep_(std::move(keep)), fetch_(std::move(fetch)),
+      memo_(memo) {
   if (memo_ != nullptr && file_.isOpen()) {
     const FileIdentity& id = file_.identity();
     if (memo_->complete && memo_->file == id && memo_->first == first_ && memo_->last == last_ &&
         memo_->filterKey == filterKey) {
       fromMemo_ = true;
+      // Without a fetch the memo's records are handed out as they are; with one, workers fetch for
+      // them a slice of the memo at a time.
+      if (fetch_) {
+        const auto records = static_cast<std::int64_t>(memo_->numbers.size());
+        startWorkers(records == 0 ? 0 : (records - 1) / kMemoChunkRecords + 1);
+      }
       return;
     }
     const auto changed = std::chrono::seconds(id.changedSeconds) + std::chrono::nanoseconds(id.changedNanoseconds);
@@ -51,15 +63,11 @@ RecordScan::RecordScan(const RecordFile& file, std::int64_t first, std::int64_t 
     // first record.
     end_ = first_;
     ended_ = true;
-    finishMemo(true);
+    finishMemo();
     return;
   }
   readLast_ = std::min(last_, file_.recordCount());
-  chunks_ = (readLast_ - first_) / chunkRecords_ + 1;
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  workers_ = static_cast<unsigned>(std::min<std::int64_t>({kMaxWorkers, processors, chunks_}));
-  for (unsigned i = 0; i < workers_ * kSlotsPerWorker; ++i) slots_.push_back(std::make_unique<Chunk>());
-  for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back([this, w] { work(w); });
+  startWorkers((readLast_ - first_) / chunkRecords_ + 1);
 }
 
 RecordScan::~RecordScan() {
@@ -71,6 +79,15 @@ RecordScan::~RecordScan() {
   threads_.clear();  // joins
 }
 
+void RecordScan::startWorkers(std::int64_t chunks) {
+  chunks_ = chunks;
+  if (chunks_ == 0) return;
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  workers_ = static_cast<unsigned>(std::min<std::int64_t>({kMaxWorkers, processors, chunks_}));
+  for (unsigned i = 0; i < workers_ * kSlotsPerWorker; ++i) slots_.push_back(std::make_unique<Chunk>());
+  for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back([this, w] { work(w); });
+}
+
 RecordScan::Chunk& RecordScan::chunkSlot(std::int64_t chunk) {
   const auto worker = static_cast<std::size_t>(chunk % workers_);
   const auto round = static_cast<std::size_t>(chunk / workers_);
@@ -78,44 +95,124 @@ RecordScan::Chunk& RecordScan::chunkSlot(std::int64_t chunk) {
 }
 
 void RecordScan::work(unsigned worker) {
-  const std::size_t length = file_.recordLength();
-  PageBuffer buffer(static_cast<std::size_t>(chunkRecords_) * length);
-  // Worker w reads chunks w, w + workers, w + 2 workers, ...
+  PageBuffer buffer = fromMemo_ ? PageBuffer() : PageBuffer(static_cast<std::size_t>(chunkRecords_) * file_.recordLength());
+  // Worker w prepares chunks w, w + workers, w + 2 workers, ...
   for (std::int64_t chunk = worker; chunk < chunks_; chunk += workers_) {
-    const std::int64_t from = first_ + chunk * chunkRecords_;
-    const std::int64_t count = std::min(chunkRecords_, readLast_ - from + 1);
     Chunk& slot = chunkSlot(chunk);
     {
       std::unique_lock lock(mutex_);
       slot.changed.wait(lock, [&] { return stop_ || !slot.ready; });
       if (stop_) return;
     }
-    const std::int64_t got = file_.readRun(from, count, std::span<std::uint8_t>(buffer.data(), buffer.size()));
     slot.numbers.clear();
     slot.bytes.clear();
-    for (std::int64_t i = 0; i < got; ++i) {
-      const std::uint8_t* record = buffer.data() + static_cast<std::size_t>(i) * length;
-      if (keep_(Bytes(record, length))) {
-        slot.numbers.push_back(from + i);
-        slot.bytes.insert(slot.bytes.end(), record, record + length);
-      }
+    slot.fetchedEnd.clear();
+    slot.fetched.clear();
+    if (fromMemo_) {
+      takeFromMemo(chunk, slot);
+    } else {
+      readChunk(chunk, slot, buffer);
     }
-    slot.readTo = from + got;
     {
       std::lock_guard lock(mutex_);
       slot.ready = true;
     }
     slot.changed.notify_one();
     // The caller stops at a chunk that was not read whole: nothing behind it is asked for.
-    if (got < count) return;
+    if (!slot.whole) return;
   }
 }
 
-bool RecordScan::next(std::int64_t& n, Bytes& record) {
-  if (fromMemo_) return nextFromMemo(n, record);
-  if (!nextRead(n, record)) return false;
+void RecordScan::readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) const {
+  const std::size_t length = file_.recordLength();
+  const std::int64_t from = first_ + chunk * chunkRecords_;
+  const std::int64_t count = std::min(chunkRecords_, readLast_ - from + 1);
+  const std::int64_t got = file_.readRun(from, count, std::span<std::uint8_t>(buffer.data(), buffer.size()));
+  for (std::int64_t i = 0; i < got; ++i) {
+    const Bytes record(buffer.data() + static_cast<std::size_t>(i) * length, length);
+    if (!keep_(record)) continue;
+    slot.numbers.push_back(from + i);
+    slot.bytes.insert(slot.bytes.end(), record.begin(), record.end());
+    if (fetch_) {
+      fetch_(from + i, record, slot.fetched);
+      slot.fetchedEnd.push_back(slot.fetched.size());
+    }
+  }
+  slot.readTo = from + got;
+  slot.whole = got == count;
+}
+
+void RecordScan::takeFromMemo(std::int64_t chunk, Chunk& slot) const {
+  const std::size_t length = file_.recordLength();
+  const auto from = static_cast<std::size_t>(chunk * kMemoChunkRecords);
+  const std::size_t to = std::min(memo_->numbers.size(), from + static_cast<std::size_t>(kMemoChunkRecords));
+  for (std::size_t i = from; i < to; ++i) {
+    const Bytes record(memo_->bytes.data() + i * length, length);
+    slot.numbers.push_back(memo_->numbers[i]);
+    slot.bytes.insert(slot.bytes.end(), record.begin(), record.end());
+    fetch_(memo_->numbers[i], record, slot.fetched);
+    slot.fetchedEnd.push_back(slot.fetched.size());
+  }
+  slot.whole = true;
+}
+
+bool RecordScan::next(std::int64_t& n, Bytes& record, Bytes& fetched) {
+  fetched = {};
+  if (fromMemo_ && !fetch_) return nextFromMemo(n, record);
+  if (!nextFromChunks(n, record, fetched)) return false;
   if (recording_) remember(n, record);
   return true;
+}
+
+bool RecordScan::nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched) {
+  const std::size_t length = file_.recordLength();
+  for (;;) {
+    if (ended_) return false;
+    if (current_ != nullptr) {
+      if (index_ < current_->numbers.size()) {
+        n = current_->numbers[index_];
+        record = Bytes(current_->bytes.data() + index_ * length, length);
+        if (fetch_) {
+          const std::size_t from = index_ == 0 ? 0 : current_->fetchedEnd[index_ - 1];
+          fetched = Bytes(current_->fetched.data() + from, current_->fetchedEnd[index_] - from);
+        }
+        ++index_;
+        return true;
+      }
+      const bool whole = current_->whole;
+      const std::int64_t readTo = current_->readTo;
+      {
+        std::lock_guard lock(mutex_);
+        current_->ready = false;
+      }
+      current_->changed.notify_one();
+      current_ = nullptr;
+      if (!whole) {
+        end_ = readTo;
+        ended_ = true;
+        return false;
+      }
+      ++chunk_;
+    }
+    if (chunk_ == chunks_) {
+      ended_ = true;
+      if (fromMemo_) {
+        end_ = memo_->end;
+      } else {
+        // The whole range the file holds was read: the scan ends behind it.
+        end_ = readLast_ == std::numeric_limits<std::int64_t>::max() ? readLast_ : readLast_ + 1;
+        finishMemo();
+      }
+      return false;
+    }
+    Chunk& slot = chunkSlot(chunk_);
+    {
+      std::unique_lock lock(mutex_);
+      slot.changed.wait(lock, [&] { return slot.ready; });
+    }
+    current_ = &slot;
+    index_ = 0;
+  }
 }
 
 bool RecordScan::nextFromMemo(std::int64_t& n, Bytes& record) {
@@ -144,53 +241,10 @@ void RecordScan::remember(std::int64_t n, Bytes record) {
   memo_->bytes.insert(memo_->bytes.end(), record.begin(), record.end());
 }
 
-void RecordScan::finishMemo(bool wholeRange) {
-  if (memo_ == nullptr || !recording_ || !wholeRange) return;
+void RecordScan::finishMemo() {
+  if (memo_ == nullptr || !recording_) return;
   memo_->end = end_;
   memo_->complete = true;
-}
-
-bool RecordScan::nextRead(std::int64_t& n, Bytes& record) {
-  const std::size_t length = file_.recordLength();
-  for (;;) {
-    if (ended_) return false;
-    if (current_ != nullptr) {
-      if (index_ < current_->numbers.size()) {
-        n = current_->numbers[index_];
-        record = Bytes(current_->bytes.data() + index_ * length, length);
-        ++index_;
-        return true;
-      }
-      const std::int64_t readTo = current_->readTo;
-      const bool whole = chunk_ + 1 == chunks_ ? readTo > readLast_ : readTo == first_ + (chunk_ + 1) * chunkRecords_;
-      {
-        std::lock_guard lock(mutex_);
-        current_->ready = false;
-      }
-      current_->changed.notify_one();
-      current_ = nullptr;
-      if (!whole) {
-        end_ = readTo;
-        ended_ = true;
-        return false;
-      }
-      ++chunk_;
-    }
-    if (chunk_ == chunks_) {
-      // The whole range the file holds was read: the scan ends behind it.
-      end_ = readLast_ == std::numeric_limits<std::int64_t>::max() ? readLast_ : readLast_ + 1;
-      ended_ = true;
-      finishMemo(true);
-      return false;
-    }
-    Chunk& slot = chunkSlot(chunk_);
-    {
-      std::unique_lock lock(mutex_);
-      slot.changed.wait(lock, [&] { return slot.ready; });
-    }
-    current_ = &slot;
-    index_ = 0;
-  }
 }
 
 }  // namespace tavril

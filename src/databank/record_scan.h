@@ -2,7 +2,8 @@
 // Worker threads read the file ahead of the caller, a chunk of records at a time, and apply the filter
 // there; the caller takes the records kept one by one in file order, as if it had read every record
 // itself. A search of a large system file spends its time reading records that nearly all fail a test
-// two fields decide: the workers do that part side by side.
+// two fields decide: the workers do that part side by side. For each record kept, a worker can also
+// read what the caller will read next about it (its pointer entry, the start of its data block).
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,7 +29,7 @@ namespace tavril {
 struct RecordScanMemo {
   FileIdentity file;
   std::int64_t first = 0, last = 0;
-  std::vector<std::int64_t> filterKey;  // what the filter tests, as its user names it
+  std::string filterKey;  // what the filter tests, as its user names it
   std::int64_t end = 0;
   std::vector<std::int64_t> numbers;
   std::vector<std::uint8_t> bytes;
@@ -42,23 +44,33 @@ class RecordScan {
   /// True for a record the caller has to look at. Called on the worker threads, several at once: it
   /// may read nothing but the record's bytes and state of its own that nothing changes meanwhile.
   using Filter = std::function<bool(Bytes record)>;
+  /// Reads ahead, on a worker thread, what the caller will want about record n that was kept, and adds
+  /// it to `out`. The same rules as for a filter hold; other files are read with their straight reads
+  /// (RecordFile::readRun), which several threads may use at once.
+  using Fetch = std::function<void(std::int64_t n, Bytes record, std::vector<std::uint8_t>& out)>;
 
   /// Scans records [first, last] of an open file (nothing when last is below first). The file must
   /// stay open, and is not read through its windows or written, until the scan is destroyed.
   /// With a memo: a complete memo of this very scan (the file's identity unchanged, the same range and
   /// filter key) gives its records and end without reading the file; otherwise the scan reads the file
-  /// and leaves what it kept in the memo.
+  /// and leaves what it kept in the memo. A fetch runs for every record kept, from the file or from the
+  /// memo.
   RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
-             RecordScanMemo* memo = nullptr, std::vector<std::int64_t> filterKey = {});
+             RecordScanMemo* memo = nullptr, std::string filterKey = {}, Fetch fetch = nullptr);
   /// Stops the workers: a scan may be left before its end.
   ~RecordScan();
   RecordScan(const RecordScan&) = delete;
   RecordScan& operator=(const RecordScan&) = delete;
 
-  /// The next record kept: its number and its bytes (valid until the next call or the end of the
-  /// scan). False at the end of the range or at the first record that cannot be read (the file ends
-  /// before it or has become shorter, or a read fails); end() then tells which.
-  bool next(std::int64_t& n, Bytes& record);
+  /// The next record kept: its number, its bytes and what the fetch read for it (all valid until the
+  /// next call or the end of the scan). False at the end of the range or at the first record that
+  /// cannot be read (the file ends before it or has become shorter, or a read fails); end() then tells
+  /// which.
+  bool next(std::int64_t& n, Bytes& record, Bytes& fetched);
+  bool next(std::int64_t& n, Bytes& record) {
+    Bytes fetched;
+    return next(n, record, fetched);
+  }
   /// After next has given false: the number of the first record not read; last + 1 when the whole
   /// range was read.
   std::int64_t end() const { return end_; }
@@ -69,12 +81,15 @@ class RecordScan {
 
  private:
   struct Chunk;
+  void startWorkers(std::int64_t chunks);
   void work(unsigned worker);
+  void readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) const;
+  void takeFromMemo(std::int64_t chunk, Chunk& slot) const;
   Chunk& chunkSlot(std::int64_t chunk);
-  bool nextRead(std::int64_t& n, Bytes& record);
+  bool nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched);
   bool nextFromMemo(std::int64_t& n, Bytes& record);
   void remember(std::int64_t n, Bytes record);
-  void finishMemo(bool wholeRange);
+  void finishMemo();
 
   const RecordFile& file_;
   std::int64_t first_;
@@ -83,11 +98,11 @@ class RecordScan {
   std::int64_t chunkRecords_ = 1;  // records of a chunk (the last chunk may hold fewer)
   std::int64_t chunks_ = 0;
   Filter keep_;
+  Fetch fetch_;
   unsigned workers_ = 0;
   std::vector<std::unique_ptr<Chunk>> slots_;  // the chunks each worker may hold, worker by worker
   std::mutex mutex_;                           // guards stop_ and the chunks' ready flags
   bool stop_ = false;
-  std::vector<std::jthread> threads_;  // last: the workers are joined before the rest goes
 
   // The caller's place: the chunk being handed out and the next record kept in it.
   std::int64_t chunk_ = 0;
@@ -99,7 +114,8 @@ class RecordScan {
   RecordScanMemo* memo_ = nullptr;
   bool fromMemo_ = false;   // the records come from the memo
   bool recording_ = false;  // the records read go into the memo
-  bool settled_ = false;    // the file had stood unchanged long enough for a memo
+
+  std::vector<std::jthread> threads_;  // last: the workers are joined before the rest goes
 };
 
 }  // namespace tavril

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -143,19 +145,19 @@ TEST_F(RecordScanTest, AMemoGivesTheRecordsAgainOnlyToTheSameScanOfTheSameFile) 
     bool keepAll;           // the first scan keeps every record: more than a memo holds
     int leaveAfter;         // the first scan is left after this many records (-1: read to its end)
     std::int64_t last;      // the second scan's range ends here
-    std::int64_t key;       // and its filter key
+    std::string key;        // and its filter key
     Reopen reopen;          // the file is opened again before the second scan
     bool fromMemo;
   };
   const std::vector<Case> cases = {
-      {"the same scan of the same file", true, false, -1, kRecords, 7, Reopen::no, true},
-      {"the same file opened again unchanged", true, false, -1, kRecords, 7, Reopen::beforeTheCut, true},
-      {"another filter key", true, false, -1, kRecords, 8, Reopen::no, false},
-      {"another range", true, false, -1, kRecords - 1, 7, Reopen::no, false},
-      {"the file changed (opened again after the cut)", true, false, -1, kRecords, 7, Reopen::afterTheCut, false},
-      {"a file changed just before the first scan", false, false, -1, kRecords, 7, Reopen::no, false},
-      {"more records kept than a memo holds", true, true, -1, kRecords, 7, Reopen::no, false},
-      {"a first scan left before its end", true, false, 3, kRecords, 7, Reopen::no, false},
+      {"the same scan of the same file", true, false, -1, kRecords, "7", Reopen::no, true},
+      {"the same file opened again unchanged", true, false, -1, kRecords, "7", Reopen::beforeTheCut, true},
+      {"another filter key", true, false, -1, kRecords, "8", Reopen::no, false},
+      {"another range", true, false, -1, kRecords - 1, "7", Reopen::no, false},
+      {"the file changed (opened again after the cut)", true, false, -1, kRecords, "7", Reopen::afterTheCut, false},
+      {"a file changed just before the first scan", false, false, -1, kRecords, "7", Reopen::no, false},
+      {"more records kept than a memo holds", true, true, -1, kRecords, "7", Reopen::no, false},
+      {"a first scan left before its end", true, false, 3, kRecords, "7", Reopen::no, false},
   };
   const std::int64_t remaining = 1000;
   for (const Case& c : cases) {
@@ -167,7 +169,7 @@ TEST_F(RecordScanTest, AMemoGivesTheRecordsAgainOnlyToTheSameScanOfTheSameFile) 
     RecordScanMemo memo;
     if (c.settled) memo.settleTime = std::chrono::nanoseconds(0);
     {
-      RecordScan first(file, 1, kRecords, filter, &memo, {7});
+      RecordScan first(file, 1, kRecords, filter, &memo, "7");
       std::int64_t n = 0;
       Bytes record;
       for (int i = 0; c.leaveAfter < 0 || i < c.leaveAfter; ++i) {
@@ -181,10 +183,48 @@ TEST_F(RecordScanTest, AMemoGivesTheRecordsAgainOnlyToTheSameScanOfTheSameFile) 
     if (c.reopen == Reopen::afterTheCut) {
       ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
     }
-    RecordScan second(file, 1, c.last, filter, &memo, {c.key});
+    RecordScan second(file, 1, c.last, filter, &memo, c.key);
     const std::int64_t present = c.fromMemo ? kRecords : remaining;
     EXPECT_EQ(scanAll(second), expectedKept(1, c.last, present, keep));
     EXPECT_EQ(second.end(), std::min(c.last, present) + 1);
+  }
+}
+
+TEST_F(RecordScanTest, FetchesForEveryRecordKeptFromTheFileAndFromAMemo) {
+  // A second file of 16-byte records: record r holds 3r. The fetch reads the record of the same number
+  // there and adds its value n % 3 times (nothing for some records).
+  ByteString paired(static_cast<std::size_t>(kRecords) * 16);
+  for (std::int64_t r = 1; r <= kRecords; ++r) storeI64(paired, static_cast<std::size_t>(r - 1) * 16, 3 * r);
+  dir.write("f.ptr", asString(paired));
+  RecordFile pairedFile;
+  ASSERT_EQ(pairedFile.open(dir.file("f.ptr"), 16), 0);
+  const RecordScan::Fetch fetch = [&](std::int64_t n, Bytes record, std::vector<std::uint8_t>& out) {
+    std::array<std::uint8_t, 16> entry{};
+    if (getI64(record, 0) != n || pairedFile.readRun(n, 1, entry) != 1) return;
+    for (std::int64_t i = 0; i < n % 3; ++i) out.insert(out.end(), entry.begin(), entry.begin() + 8);
+  };
+  const auto keep = [](std::int64_t r) { return r % 7 == 1; };
+  const RecordScan::Filter filter = [&](Bytes record) { return keep(getI64(record, 0)); };
+  RecordScanMemo memo;
+  memo.settleTime = std::chrono::nanoseconds(0);
+  for (const char* from : {"the file", "the memo"}) {
+    SCOPED_TRACE(from);
+    RecordScan scan(file, 1, kRecords, filter, &memo, "key", fetch);
+    std::vector<std::int64_t> numbers;
+    std::int64_t n = 0;
+    Bytes record;
+    Bytes fetched;
+    while (scan.next(n, record, fetched)) {
+      numbers.push_back(n);
+      ASSERT_TRUE(sound(n, record)) << n;
+      ASSERT_EQ(fetched.size(), static_cast<std::size_t>(8 * (n % 3))) << n;
+      for (std::size_t at = 0; at < fetched.size(); at += 8) ASSERT_EQ(getI64(fetched, at), 3 * n) << n;
+    }
+    EXPECT_EQ(numbers, expectedKept(1, kRecords, kRecords, keep));
+    EXPECT_EQ(scan.end(), kRecords + 1);
+    EXPECT_TRUE(memo.complete);
+    // Emptied on disk, the file cannot give its records again: the second scan has them from the memo.
+    ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), 0), 0);
   }
 }
 
