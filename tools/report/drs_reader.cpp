@@ -44,7 +44,7 @@ std::string shown(std::string_view token) {
 
 /// The file's physical lines with control characters (tabs, a carriage return before the line end)
 /// read as blanks, joined into statements: a line whose last non-blank character is "&" goes on on the
-/// next line that is neither blank nor a comment.
+/// next line.
 std::vector<LogicalLine> logicalLines(std::string_view text) {
   std::vector<LogicalLine> out;
   std::optional<LogicalLine> open;  // a statement continued with "&"
@@ -63,8 +63,11 @@ std::vector<LogicalLine> logicalLines(std::string_view text) {
     const std::string_view body = trimmed(line);
     const bool comment = !body.empty() && body.front() == ';';
     if (open) {
-      // Comment and blank lines inside a continued statement are passed over.
-      if (body.empty() || comment) continue;
+      // The line after one that ends in "&" goes on with its statement.
+      if (body.empty() || comment) {
+        throw ReadError(openedAt, "the statement continued with \"&\" does not go on: line " + std::to_string(number) +
+                                      (body.empty() ? " is blank" : " is a comment"));
+      }
       open->text += ' ';
     } else if (body.empty()) {
       continue;
@@ -369,7 +372,16 @@ class Reader {
   /// Blanks inside a text reduced to one.
   static std::string collapsed(std::string_view text) {
     std::string out;
-    for (const std::string& w : tokens(text)) out += (out.empty() ? "" : " ") + w;
+    bool blank = false;
+    for (char c : trimmed(text)) {
+      if (isBlank(c)) {
+        blank = true;
+        continue;
+      }
+      if (blank) out += ' ';
+      blank = false;
+      out += c;
+    }
     return out;
   }
 
