@@ -4,4 +4,5 @@ list(APPEND TAVRIL_TEST_SOURCES
   tests/tools/report/report_support.cpp
   tests/tools/report/consistency_test.cpp
   tests/tools/report/drs_reader_test.cpp
-  tests/tools/report/report_cli_test.cpp)
+  tests/tools/report/report_cli_test.cpp
+  tests/tools/report/report_browser_test.cpp)
