@@ -1,7 +1,9 @@
 // Fuzz target: the report of a DRS input file. The input is the file's text: it goes through the DRS
 // reader, the consistency tests of every data group, the JSON results and the page (with the chart
 // scripts left out, see report_web_stub.cpp). Besides crashes and sanitizer reports it checks what the
-// report promises: the JSON holds no NaN or infinity, and nothing from the file adds a script element.
+// report promises: a test that says it was computed has finite figures, the JSON is valid JSON (it
+// cannot hold NaN), and nothing from the file adds a script element to the page.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (e.line() < 1) std::abort();
     return 0;
   }
+  for (const tavril::report::GroupTests& t : report.tests) {
+    if (t.area.computed && (!std::isfinite(t.area.d) || (t.area.j && !std::isfinite(*t.area.j)))) std::abort();
+    if (t.point.computed && (!std::isfinite(t.point.meanAbsDy) || !std::isfinite(t.point.rmsResidual))) std::abort();
+  }
   const std::string json = tavril::report::jsonText(tavril::report::resultsJson(report), 1);
-  if (json.find("NaN") != std::string::npos || json.find("Infinity") != std::string::npos) std::abort();
+  if (!nlohmann::json::accept(json)) std::abort();
   const std::string page = tavril::report::htmlPage(report);
   std::size_t scripts = 0;
   for (std::size_t at = page.find("<script"); at != std::string::npos; at = page.find("<script", at + 1)) ++scripts;

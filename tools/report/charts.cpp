@@ -408,6 +408,21 @@ std::vector<Chart> gleCharts(const Report& report, const DataGroup& g) {
   return charts;
 }
 
+/// Vega builds expressions from a spec's titles and reads U+2028, U+2029 and U+0085 in them as line ends,
+/// which break those expressions and with them the chart: in text from the file (names, aliases) they
+/// become blanks.
+void withoutLineSeparators(json& value) {
+  if (value.is_string()) {
+    std::string& s = value.get_ref<std::string&>();
+    for (const char* separator : {"\xE2\x80\xA8", "\xE2\x80\xA9", "\xC2\x85"}) {
+      const std::string sep(separator);
+      for (std::size_t at = s.find(sep); at != std::string::npos; at = s.find(sep, at)) s.replace(at, sep.size(), " ");
+    }
+  } else if (value.is_structured()) {
+    for (json& item : value) withoutLineSeparators(item);
+  }
+}
+
 }  // namespace
 
 json chartsOf(const Report& report, std::size_t index, std::size_t& nextId) {
@@ -426,6 +441,7 @@ json chartsOf(const Report& report, std::size_t index, std::size_t& nextId) {
   }
   json out = json::array();
   for (Chart& c : charts) {
+    withoutLineSeparators(c.spec);
     out.push_back({{"id", "chart-" + std::to_string(nextId++)}, {"group", g.name}, {"title", c.title},
                    {"series", c.series}, {"spec", std::move(c.spec)}});
   }

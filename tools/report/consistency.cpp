@@ -14,7 +14,7 @@ namespace {
 
 /// More points than any measured data group holds; a group beyond it is not fitted, so that a damaged
 /// file cannot keep the fit busy for minutes.
-constexpr std::size_t kMaxFitPoints = 20000;
+constexpr std::size_t kMaxFitPoints = 2000;
 /// Terms of the Redlich-Kister expansion: up to (x1 - x2)^3.
 constexpr std::size_t kMaxParameters = 4;
 constexpr int kMaxIterations = 200;

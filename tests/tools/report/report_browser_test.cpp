@@ -151,10 +151,7 @@ TEST_F(ReportInBrowser, TextFromTheFileRunsNoScript) {
   // A reference and an alias that would close the script element or add markup if they were not
   // escaped: the page draws as usual and has no element but its own.
   TempDir dir;
-  std::string text = ethanolWater(Damage::none);
-  text.replace(text.find("RIEDER R.M."), 11, "</script><script>document.title='changed'</script><img src=x onerror=alert(1)>");
-  text.replace(text.find("C1  ETHANOL        "), 19, "C1  <i>E&T</i>\xE2\x80\xA8");
-  dir.write("hostile.inp", text);
+  dir.write("hostile.inp", ethanolWaterWithMarkup());
   ASSERT_EQ(runReport(dir, "hostile.inp -o hostile.html").status, 0);
   TempDir profile;
   const std::string dom = runChromium(dir.file("hostile.html"), "--dump-dom", profile);
@@ -167,7 +164,7 @@ TEST_F(ReportInBrowser, TextFromTheFileRunsNoScript) {
   EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos);
   EXPECT_NE(dom.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
   EXPECT_EQ(dom.find("<i>E"), std::string::npos);
-  EXPECT_NE(dom.find("&lt;i&gt;E&amp;T&lt;"), std::string::npos);
+  EXPECT_NE(dom.find("&lt;i&gt;E&amp;T"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "report.h"
 #include "tools/report/report_support.h"
 
 namespace tavril::reporttest {
@@ -52,18 +53,16 @@ TEST(ReportCommand, WritesThePageAndTheResults) {
 }
 
 TEST(ReportCommand, TextFromTheFileStaysText) {
-  // A reference that closes the script element and an alias with markup.
   TempDir dir;
-  std::string text = ethanolWater(Damage::none);
-  text.replace(text.find("RIEDER R.M."), 11, "</script><script>document.title='x'</script><!--");
-  text.replace(text.find("C1  ETHANOL        "), 19, "C1  <b>E&T\xE2\x80\xA8</b>");
-  dir.write("bad.inp", text);
+  dir.write("bad.inp", ethanolWaterWithMarkup());
   const ToolRun run = runReport(dir, "bad.inp -o page.html");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string html = dir.read("page.html");
-  EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;document.title=&#39;x&#39;&lt;/script&gt;&lt;!--"), std::string::npos);
-  EXPECT_NE(html.find("&lt;b&gt;E&amp;T"), std::string::npos);
-  EXPECT_EQ(html.find("<b>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;document.title=&#39;changed&#39;&lt;/script&gt;&lt;img src=x "
+                      "onerror=alert(1)&gt;&lt;!--"),
+            std::string::npos);
+  EXPECT_NE(html.find("&lt;i&gt;E&amp;T\xE2\x80\xA8"), std::string::npos);
+  EXPECT_EQ(html.find("<i>"), std::string::npos);
   // Three library scripts, the data and the page's script: no other script element.
   std::size_t scripts = 0;
   for (std::size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at + 1)) ++scripts;
@@ -71,8 +70,15 @@ TEST(ReportCommand, TextFromTheFileStaysText) {
   const std::size_t data = html.find("<script type=\"application/json\" id=\"report-data\">");
   ASSERT_NE(data, std::string::npos);
   const std::string json = html.substr(data, html.find("</script>", data) - data);
-  EXPECT_NE(json.find("\\u003cb\\u003eE\\u0026T\\u2028"), std::string::npos);
+  // In chart titles the line separator is a blank: the chart library would read it as a line end.
+  EXPECT_NE(json.find("\\u003ci\\u003eE\\u0026T "), std::string::npos);
   EXPECT_EQ(json.find("\xE2\x80\xA8"), std::string::npos);
+}
+
+TEST(ReportCommand, EmbeddedJsonEscapesWhatCouldEndItsElement) {
+  const nlohmann::json value = {{"text", "</script><!--&\xE2\x80\xA8\xE2\x80\xA9"}};
+  EXPECT_EQ(report::scriptSafeJson(value), "{\"text\":\"\\u003c/script\\u003e\\u003c!--\\u0026\\u2028\\u2029\"}");
+  EXPECT_EQ(report::htmlEscaped("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
 }
 
 struct Damaged {

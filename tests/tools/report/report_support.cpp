@@ -43,6 +43,14 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+std::string ethanolWaterWithMarkup() {
+  std::string text = ethanolWater(Damage::none);
+  text.replace(text.find("RIEDER R.M."), 11,
+               "</script><script>document.title='changed'</script><img src=x onerror=alert(1)><!--");
+  text.replace(text.find("C1  ETHANOL        "), 19, "C1  <i>E&T\xE2\x80\xA8   ");
+  return text;
+}
+
 std::string ethanolWater(Damage damage) {
   const std::string text = dataFile("ethanol_water.inp");
   if (damage == Damage::none) return text;

@@ -30,6 +30,11 @@ std::string quoted(const std::string& text);
 enum class Damage { none, vapourRaised, kelvinAsCelsius };
 std::string ethanolWater(Damage damage);
 
+/// The ethanol-water file with markup where the page shows text from the file: a reference that would
+/// close the script element, run a script and open an HTML comment, and the alias of C1 "<i>E&T" followed
+/// by U+2028.
+std::string ethanolWaterWithMarkup();
+
 /// The lines of a text.
 std::vector<std::string> linesOf(const std::string& text);
 
