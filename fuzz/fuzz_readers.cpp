@@ -103,7 +103,7 @@ struct FuzzSession {
     Session& ss = *s;
     INILIB(ss);
     for (int k = 1; k <= kNameFileLines; ++k) ss.files.names[static_cast<std::size_t>(k)] = workFile(k);
-    ss.drs.open(workFile(6), std::ios::out | std::ios::trunc | std::ios::binary);
+    ss.drs.open(workFile(6), "DRS INPUT FILE", OutputFile::Mode::replace);
     ss.scratch.open(workFile(7));
     ss.propertyFile.open(workFile(8), kPropertyRecordLength, true);
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a normal build, once with AddressSanitizer and
-# UndefinedBehaviorSanitizer (any sanitizer report fails the run).
+# UndefinedBehaviorSanitizer (any sanitizer report fails the run); then installs the normal build into
+# a staging prefix, runs the demo from there and builds the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,6 +12,8 @@ for preset in dev asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "=== installation ==="
+scripts/check-install.sh build/dev
 if [ -x fuzz/run-short.sh ]; then
   fuzz/run-short.sh
 fi

@@ -1,9 +1,12 @@
 // tavril: retrieves mixture data from the databank files named in TAVRIL.NAM and writes a DRS input file.
 #include <iostream>
+#include <string_view>
+#include <vector>
 
-#include "session/driver.h"
+#include "session/command_line.h"
 
-int main() {
+int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return tavril::runTavril(std::cin, std::cout);
+  const std::vector<std::string_view> args(argc > 0 ? argv + 1 : argv, argv + argc);
+  return tavril::runCommandLine(args, TAVRIL_VERSION, std::cin, std::cout, std::cerr);
 }

@@ -38,7 +38,7 @@ struct ActEntry {
 bool sameComponentPair(const ActEntry& a, const ActEntry& b);
 
 /// Writes a group of ACT data sets (one, or several of one pair when merged) as one GAMMA data group into
-/// the scratch file and adds the number of lines written to the line counter.
-void WRTACT(Session& s, std::span<const ActEntry* const> group, std::int64_t dataGroup, std::int64_t& lineCounter);
+/// the scratch file.
+void WRTACT(Session& s, std::span<const ActEntry* const> group, std::int64_t dataGroup);
 
 }  // namespace tavril

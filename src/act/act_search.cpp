@@ -156,7 +156,6 @@ SearchCounts SRCACT(Session& s, std::int64_t dataSetCount) {
         return entries[static_cast<std::size_t>(index - 1)];
       };
       const std::int64_t g = earlierDataGroups(s);
-      std::int64_t lineCounter = 0;
       // A group is a run of consecutive selections (of one component pair when merging); it starts at
       // its first selection, never at the zero entry of a number typed twice.
       std::vector<const ActEntry*> group;
@@ -168,11 +167,11 @@ SearchCounts SRCACT(Session& s, std::int64_t dataSetCount) {
                                sameComponentPair(current, entryAt(selection[i + 1]));
         if (nextJoins) continue;
         ++counts.written;
-        WRTACT(s, group, g + counts.written, lineCounter);
+        WRTACT(s, group, g + counts.written);
         group.clear();
       }
       writeNumberSelected(s, "; NUMBER OF ACT DATA SET(S) SELECTED = ", counts.written);
-      copyScratch(s, lineCounter);
+      copyScratch(s);
     }
   }
   writeSearchSummary(s, kActName, counts.found, counts.written);

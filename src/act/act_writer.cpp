@@ -27,7 +27,7 @@ bool sameComponentPair(const ActEntry& a, const ActEntry& b) {
   return (p[0] == q[0] && p[1] == q[1]) || (p[0] == q[1] && p[1] == q[0]);
 }
 
-void WRTACT(Session& s, std::span<const ActEntry* const> group, std::int64_t dataGroup, std::int64_t& lineCounter) {
+void WRTACT(Session& s, std::span<const ActEntry* const> group, std::int64_t dataGroup) {
   if (group.empty()) return;
   static const Layout kDataSetLine("';',/,'; ACT DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA ',A10");
   static const Layout kHead("'DATA-GROUP  ACT',A5,/,2X,'IN-UNITS SI  TEMP=C'");
@@ -42,20 +42,15 @@ void WRTACT(Session& s, std::span<const ActEntry* const> group, std::int64_t dat
   const auto slot1 = static_cast<std::size_t>(s.slotMap[1]);
   const auto slot2 = static_cast<std::size_t>(s.slotMap[2]);
 
-  std::int64_t lines = 0;
   s.scratch.write(kDataSetLine.format({first.listing.dataSet, std::string("BINARY    "), std::string(" XT "),
                                        std::string(10, ' ')}));
-  lines += 2;
-  lines += writeReferenceAndComponentLines(s, first.reference, 2);
+  writeReferenceAndComponentLines(s, first.reference, 2);
 
   std::string groupName(5, ' ');
   FMTINT(dataGroup, groupName, 5);
   s.scratch.write(kHead.format({groupName}));
-  lines += 2;
   s.scratch.write(kSystemDef.format({std::string("TX  "), s.labels.component[slot1], s.labels.component[slot2]}));
-  lines += 1;
   s.scratch.write(kHeading.format({s.labels.x[slot1], s.labels.component[slot1], s.labels.component[slot2]}));
-  lines += 1;
 
   const std::size_t n = group.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -67,9 +62,7 @@ void WRTACT(Session& s, std::span<const ActEntry* const> group, std::int64_t dat
     const double gamma2 = samePairOrder ? e.fixed : 1.0;
     s.scratch.write(kRow.format({std::string(i == 0 ? "DATA" : "    "), static_cast<std::int64_t>(i + 1), e.rangeLow, x,
                                  gamma1, gamma2, std::string(i + 1 < n ? "/" : " ")}));
-    lines += 1;
   }
-  lineCounter += lines;
 }
 
 }  // namespace tavril

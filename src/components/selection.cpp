@@ -21,13 +21,6 @@ namespace tavril {
 
 namespace {
 
-/// An operating system error text in upper case.
-std::string upperError(int err) {
-  std::string text = std::strerror(err);
-  DMS_STRUPR(text, text.size());
-  return text;
-}
-
 /// The number of DDB components: the pure-component file's count record holds one more. A file that is
 /// not open, has no count record or holds no sensible count ends the run with a message naming it.
 std::int64_t readComponentCount(Session& s) {
@@ -35,7 +28,7 @@ std::int64_t readComponentCount(Session& s) {
   const std::string& name = pure.fileName.empty() ? s.files.names[2] : pure.fileName;
   if (pure.openStatus != 0 || !pure.file.isOpen()) {
     const int err = pure.openStatus > 0 ? static_cast<int>(pure.openStatus) : ENOENT;
-    throw RunEnd::failure("PURE-COMPONENT FILE " + name + " CANNOT BE OPENED (" + upperError(err) + ")");
+    throw RunEnd::failure("PURE-COMPONENT FILE " + name + " CANNOT BE OPENED (" + upperErrorText(err) + ")");
   }
   std::array<std::uint8_t, 8> bytes{};
   if (!pure.file.read(pure.recordOffset, bytes)) {
@@ -124,7 +117,6 @@ std::optional<std::int64_t> chooseAmongMatches(Session& s, const MatchResult& ma
   static const Layout kRow("1X,I5,4X,A16,4X,A48");
   static const Layout kPrompt("1X,'SELECT NO. OF A COMPONENT; ENTER 0 FOR NONE: ',$");
   static const Layout kAnswer("I6");
-  static const Layout kBad("1X,'BAD INPUT'");
   for (;;) {
     s.console.write(kHead, {matches.count});
     for (std::int64_t k = 1; k <= matches.count; ++k) {
@@ -140,7 +132,7 @@ std::optional<std::int64_t> chooseAmongMatches(Session& s, const MatchResult& ma
       if (k == 0) return 0;
       if (k >= 1 && k <= matches.count) return matches.list[static_cast<std::size_t>(k - 1)];
     }
-    s.console.write(kBad);
+    writeBadInput(s.console);
   }
 }
 

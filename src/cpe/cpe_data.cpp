@@ -54,7 +54,7 @@ std::int16_t GETCPE(Session& s, std::int64_t k, ExcessDataSet& current) {
   return readExcessDataSet(s, cpeFiles(), k, current);
 }
 
-bool WRTCPE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber, std::int64_t& lineCounter) {
+bool WRTCPE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber) {
   static const Layout kDataSetLine("';',/,'; CPE DATA: DDB SYSTEM NO.= ',I5,1X,A10,1X,A4,'DATA ',A10");
   static const Layout kHead("'DATA-GROUP CPE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11");
 
@@ -72,21 +72,20 @@ bool WRTCPE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t gro
   // The scan read no block: a damaged one is noticed here, before any line of the data group is written.
   if (GETCPE(s, k, current) != 0) return false;
 
-  std::int64_t lines = 0;
-  lines += writeScratchLines(s, kDataSetLine.format({k, sizeWordOf(n), std::string(" XT "), fixedText}));
-  lines += writeReferenceAndComponentLines(s, current.record.reference, nc);
-  lines += writeScratchLines(s, kHead.format({groupName, unitText}));
+  s.scratch.write(kDataSetLine.format({k, sizeWordOf(n), std::string(" XT "), fixedText}));
+  writeReferenceAndComponentLines(s, current.record.reference, nc);
+  s.scratch.write(kHead.format({groupName, unitText}));
 
   std::vector<LayoutValue> values{std::string("SYSTEM-DEF  "), kindText};
   for (std::int64_t i = 1; i <= nc; ++i) {
     values.emplace_back(labelOfSlot(s.labels.component, s.slotMap[static_cast<std::size_t>(i)]));
   }
   values.emplace_back(std::string("  PROP-LIST = USERMX"));
-  lines += writeScratchLines(s, systemDefLayout(nc).format(values));
+  s.scratch.write(systemDefLayout(nc).format(values));
 
   values.clear();
   for (std::int64_t i = 1; i <= n; ++i) values.emplace_back(labelOfSlot(s.labels.x, s.slotMap[static_cast<std::size_t>(i)]));
-  lines += writeScratchLines(s, headingLayout(n, withPressure).format(values));
+  s.scratch.write(headingLayout(n, withPressure).format(values));
 
   const std::int64_t points = current.record.points;
   for (std::int64_t i = 1; i <= points; ++i) {
@@ -100,9 +99,8 @@ bool WRTCPE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t gro
     values.emplace_back(current.value[p]);
     values.emplace_back(std::string("D3 "));
     values.emplace_back(std::string(i < points ? "/" : " "));
-    lines += writeScratchLines(s, rowLayout(n, withPressure).format(values));
+    s.scratch.write(rowLayout(n, withPressure).format(values));
   }
-  lineCounter += lines;
   return true;
 }
 

@@ -14,8 +14,8 @@ struct Session;
 std::int16_t GETCPE(Session& s, std::int64_t k, ExcessDataSet& current);
 
 /// Writes CPE data set k into the scratch file as an excess-heat-capacity (USERMX) data group.
-// `current` holds the data set's system-record values; the lines written are added to lineCounter.
+// `current` holds the data set's system-record values.
 // False, with nothing written, when its block cannot be read: the data set is then not counted.
-bool WRTCPE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber, std::int64_t& lineCounter);
+bool WRTCPE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber);
 
 }  // namespace tavril

@@ -42,9 +42,9 @@ struct CpeBank : ExcessBankBase {
     return true;
   }
 
-  bool write(Session& s, const Entry& entry, std::int64_t group, std::int64_t& lineCounter) {
+  bool write(Session& s, const Entry& entry, std::int64_t group) {
     current.record = entry.record;
-    return WRTCPE(s, current, entry.listing.dataSet, group, lineCounter);
+    return WRTCPE(s, current, entry.listing.dataSet, group);
   }
 };
 

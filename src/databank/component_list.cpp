@@ -29,9 +29,8 @@ void RDPCN(Session& s) {
   const std::string& fileName = s.files.names[5];
   std::ifstream file(fileName, std::ios::binary);
   if (!file) {
-    std::string reason = std::strerror(errno == 0 ? ENOENT : errno);
-    for (char& c : reason) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    throw RunEnd::failure("COMPONENT LIST FILE " + fileName + " CANNOT BE OPENED (" + reason + ")");
+    throw RunEnd::failure("COMPONENT LIST FILE " + fileName + " CANNOT BE OPENED (" +
+                          upperErrorText(errno == 0 ? ENOENT : errno) + ")");
   }
   static const Layout kEntry("I5,A16,A12,A11,A48");
   ComponentList& list = s.componentList;

@@ -1,7 +1,8 @@
 #include "databank/file_set.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 
 #include "layout/layout.h"
@@ -15,12 +16,13 @@ namespace {
 constexpr std::array<std::int64_t, 11> kSlotStreams{0, 11, 41, 13, 14, 15, 16, 42, 43, 44, 20};
 constexpr std::array<std::int64_t, 11> kSlotOffsets{0, 1, 10, 10, 0, 0, 0, 10, 0, 0, 0};
 
-std::string upperError(int err) {
-  std::string text = std::strerror(err);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+/// True when the file is the one that console input reads from (same device and inode).
+bool isConsoleInput(const Session& s, const std::string& path) {
+  if (s.consoleInputDescriptor < 0) return false;
+  struct stat input {};
+  struct stat file {};
+  return fstat(s.consoleInputDescriptor, &input) == 0 && stat(path.c_str(), &file) == 0 &&
+         input.st_dev == file.st_dev && input.st_ino == file.st_ino;
 }
 
 std::size_t slotRecordLength(int slot, std::int64_t typeCode) {
@@ -75,7 +77,7 @@ void OPNDDB(Session& s) {
   std::ifstream nameFile("TAVRIL.NAM");
   if (!nameFile) {
     int err = errno;
-    throw RunEnd::failure("NAME FILE TAVRIL.NAM CANNOT BE OPENED (" + upperError(err == 0 ? ENOENT : err) + ")");
+    throw RunEnd::failure("NAME FILE TAVRIL.NAM CANNOT BE OPENED (" + upperErrorText(err == 0 ? ENOENT : err) + ")");
   }
   static const Layout kNameLine("A255");
   int count = 0;
@@ -94,14 +96,19 @@ void OPNDDB(Session& s) {
   }
 
   auto fail = [](const std::string& role, const std::string& name, int err) {
-    throw RunEnd::failure(role + " " + name + " CANNOT BE OPENED (" + upperError(err == 0 ? EIO : err) + ")");
+    throw RunEnd::failure(role + " " + name + " CANNOT BE OPENED (" + upperErrorText(err == 0 ? EIO : err) + ")");
   };
+  // The log holds the answers of one session. A session replayed from its own log file reads it as
+  // console input: the file is then left as it is and nothing is written to it.
   const std::string& logName = s.files.names[9];
-  s.log.open(logName, std::ios::out | std::ios::app);
-  if (!s.log) fail("LOG FILE", logName, errno);
+  if (!isConsoleInput(s, logName)) {
+    if (int err = s.log.open(logName, "LOG FILE", OutputFile::Mode::replace); err != 0) fail("LOG FILE", logName, err);
+    s.console.setLog(&s.log);
+  }
   const std::string& drsName = s.files.names[6];
-  s.drs.open(drsName, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!s.drs) fail("DRS INPUT FILE", drsName, errno);
+  if (int err = s.drs.open(drsName, "DRS INPUT FILE", OutputFile::Mode::replace); err != 0) {
+    fail("DRS INPUT FILE", drsName, err);
+  }
   const std::string& scratchName = s.files.names[7];
   if (int err = s.scratch.open(scratchName); err != 0) fail("SCRATCH FILE", scratchName, err);
   // The component property file is created when missing; failures are not reported here (its reader

@@ -115,10 +115,10 @@ struct GleLayouts {
 /// the Henry form; the x columns behind the first `setCount` print the missing marker.
 GleLayouts BLDFMT(std::int64_t n, bool pressurePresent, bool henryForm, std::int64_t setCount);
 
-/// Writes the current data set (data set k) as data group number dataGroup into the scratch file and adds
-/// the lines written to lineCounter; excluded[i] marks the points not written. False, with nothing
+/// Writes the current data set (data set k) as data group number dataGroup into the scratch file;
+/// excluded[i] marks the points not written. False, with nothing
 /// written, when the data set has no kept point or no sound data group.
 bool WRTGLE(Session& s, const BankConstantTable& constants, GleDataSet& current, std::int64_t k,
-            std::int64_t dataGroup, std::int64_t& lineCounter, std::span<const bool> excluded);
+            std::int64_t dataGroup, std::span<const bool> excluded);
 
 }  // namespace tavril

@@ -139,7 +139,7 @@ struct GleBank {
            minTemperature <= kNoMinTemperature;
   }
 
-  bool write(Session& s, const Entry& entry, std::int64_t group, std::int64_t& lineCounter) {
+  bool write(Session& s, const Entry& entry, std::int64_t group) {
     const std::int64_t k = entry.listing.dataSet;
     current.record = entry.record;
     if (GETGLE(s, k, current) != 0) return false;
@@ -156,7 +156,7 @@ struct GleBank {
       if (!excluded[pi]) ++kept;
     }
     if (kept == 0) return false;
-    return WRTGLE(s, constants, current, k, group, lineCounter,
+    return WRTGLE(s, constants, current, k, group,
                   std::span<const bool>(excluded.data(), static_cast<std::size_t>(r.points)));
   }
 };

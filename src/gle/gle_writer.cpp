@@ -43,7 +43,7 @@ GleLayouts BLDFMT(std::int64_t n, bool pressurePresent, bool henryForm, std::int
 }
 
 bool WRTGLE(Session& s, const BankConstantTable& constants, GleDataSet& current, std::int64_t k,
-            std::int64_t dataGroup, std::int64_t& lineCounter, std::span<const bool> excluded) {
+            std::int64_t dataGroup, std::span<const bool> excluded) {
   GleSystemRecord& r = current.record;
   const std::int64_t nc = r.componentCount;
   const std::int64_t points = std::min<std::int64_t>(r.points, static_cast<std::int64_t>(excluded.size()));
@@ -103,16 +103,13 @@ bool WRTGLE(Session& s, const BankConstantTable& constants, GleDataSet& current,
       "';',/,'; GLE DATA:  DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA AT FIXED ',A10");
   static const Layout kHead("'DATA-GROUP  GLE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11");
 
-  std::int64_t lines = 0;
   s.scratch.write(kDataSetLine.format({k, kSize[static_cast<std::size_t>(n - 1)],
                                        std::string(fixedPressure ? " XT " : " XP "),
                                        kConstant[static_cast<std::size_t>(kindOfData - 1)]}));
-  lines += 2;
-  lines += writeReferenceAndComponentLines(s, r.reference, nc);
+  writeReferenceAndComponentLines(s, r.reference, nc);
   std::string groupName(5, ' ');
   FMTINT(dataGroup, groupName, 5);
   s.scratch.write(kHead.format({groupName, std::string("  PRES=MMHG")}));
-  lines += 2;
 
   auto slot = [&](std::int64_t j) { return static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)]); };
   const Layout systemDef("2X,A,A,2X," + std::to_string(nc) + "(A,1X),1X,A");
@@ -124,7 +121,6 @@ bool WRTGLE(Session& s, const BankConstantTable& constants, GleDataSet& current,
   for (std::int64_t j = 1; j <= nc; ++j) values.emplace_back(s.labels.component[slot(j)]);
   values.emplace_back(std::string(henryForm ? "PROP-LIST = HNRYMX" : std::string(18, ' ')));
   s.scratch.write(systemDef.format(values));
-  lines += 1;
 
   // Mole fractions the conversion sets: x(1) always, x(2) for variant digits 4, 5, 6, 8 and 9.
   const std::int64_t setCount = fractionsGiven(v, nc);
@@ -139,7 +135,6 @@ bool WRTGLE(Session& s, const BankConstantTable& constants, GleDataSet& current,
     for (std::int64_t j = 1; j <= n; ++j) values.emplace_back(s.labels.y[slot(j)]);
   }
   s.scratch.write(heading.format(values));
-  lines += 1;
 
   std::int64_t rowNumber = 0;
   for (std::int64_t i = 0; i < points; ++i) {
@@ -160,16 +155,13 @@ bool WRTGLE(Session& s, const BankConstantTable& constants, GleDataSet& current,
     if (henryForm) values.emplace_back(point.henry);
     values.emplace_back(std::string(rowNumber < kept ? "/" : " "));
     s.scratch.write(row.format(values));
-    lines += 1;
   }
 
   if (partialPressure && (mode == WriterMode::henry || mode == WriterMode::tpxy)) {
     const std::string digit = std::to_string(n);
     const Layout stdDev("'  STD-DEV 1  0.1',8X,'1.0 '," + digit + "(6X,'0.1'),3X,A9," + digit + "(6X,'*',1X)");
     s.scratch.write(stdDev.format({std::string(mode == WriterMode::henry ? "   -1.0  " : "         ")}));
-    lines += 1;
   }
-  lineCounter += lines;
   return true;
 }
 

@@ -127,13 +127,6 @@ const std::string& labelOfSlot(const std::array<std::string, 100>& table, std::i
   return slot >= 1 && slot < 100 ? table[static_cast<std::size_t>(slot)] : kNone;
 }
 
-std::int64_t writeScratchLines(Session& s, const std::string& text) {
-  if (text.empty()) return 0;
-  s.scratch.write(text);
-  const auto ends = std::count(text.begin(), text.end(), '\n');
-  return static_cast<std::int64_t>(ends) + (text.back() == '\n' ? 0 : 1);
-}
-
 }  // namespace tavril
 
 namespace tavril {

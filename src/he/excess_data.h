@@ -115,7 +115,4 @@ std::vector<Layout> layoutsByCount(std::int64_t most, Build build) {
   return layouts;
 }
 
-/// Writes text (whole lines) to the scratch file and returns the number of lines written.
-std::int64_t writeScratchLines(Session& s, const std::string& text);
-
 }  // namespace tavril

@@ -47,7 +47,7 @@ std::int16_t GETHE(Session& s, std::int64_t k, ExcessDataSet& current) {
   return readExcessDataSet(s, heFiles(), k, current);
 }
 
-bool WRTHE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber, std::int64_t& lineCounter) {
+bool WRTHE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber) {
   static const Layout kDataSetLine("';',/,'; HE DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA ',A10");
   static const Layout kHead("'DATA-GROUP  HE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11");
 
@@ -59,20 +59,19 @@ bool WRTHE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t grou
   // The block is read before any line is written, so that a damaged one leaves no partial data group.
   if (GETHE(s, k, current) != 0) return false;
 
-  std::int64_t lines = 0;
-  lines += writeScratchLines(s, kDataSetLine.format({k, sizeWordOf(n), std::string(" XT "), std::string(10, ' ')}));
-  lines += writeReferenceAndComponentLines(s, current.record.reference, nc);
-  lines += writeScratchLines(s, kHead.format({groupName, std::string(11, ' ')}));
+  s.scratch.write(kDataSetLine.format({k, sizeWordOf(n), std::string(" XT "), std::string(10, ' ')}));
+  writeReferenceAndComponentLines(s, current.record.reference, nc);
+  s.scratch.write(kHead.format({groupName, std::string(11, ' ')}));
 
   std::vector<LayoutValue> values{std::string("TX  ")};
   for (std::int64_t i = 1; i <= nc; ++i) {
     values.emplace_back(labelOfSlot(s.labels.component, s.slotMap[static_cast<std::size_t>(i)]));
   }
-  lines += writeScratchLines(s, systemDefLayout(nc).format(values));
+  s.scratch.write(systemDefLayout(nc).format(values));
 
   values.clear();
   for (std::int64_t i = 1; i <= n; ++i) values.emplace_back(labelOfSlot(s.labels.x, s.slotMap[static_cast<std::size_t>(i)]));
-  lines += writeScratchLines(s, headingLayout(n).format(values));
+  s.scratch.write(headingLayout(n).format(values));
 
   const std::int64_t points = current.record.points;
   for (std::int64_t i = 1; i <= points; ++i) {
@@ -85,9 +84,8 @@ bool WRTHE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t grou
     values.emplace_back(current.value[p]);
     values.emplace_back(std::string("D3 "));
     values.emplace_back(std::string(i < points ? "/" : " "));
-    lines += writeScratchLines(s, rowLayout(n).format(values));
+    s.scratch.write(rowLayout(n).format(values));
   }
-  lineCounter += lines;
   return true;
 }
 

@@ -14,8 +14,8 @@ struct Session;
 std::int16_t GETHE(Session& s, std::int64_t k, ExcessDataSet& current);
 
 /// Writes HE data set k into the scratch file as an excess-enthalpy (HLXS) data group.
-// `current` holds the data set's system-record values; the lines written are added to lineCounter.
+// `current` holds the data set's system-record values.
 // False, with nothing written, when its block cannot be read.
-bool WRTHE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber, std::int64_t& lineCounter);
+bool WRTHE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber);
 
 }  // namespace tavril

@@ -35,11 +35,11 @@ struct HeBank : ExcessBankBase {
     return GETHE(s, k, current) == 0;
   }
 
-  bool write(Session& s, const Entry& entry, std::int64_t group, std::int64_t& lineCounter) {
+  bool write(Session& s, const Entry& entry, std::int64_t group) {
     current.record = entry.record;
     current.record.pressure = 0;
     current.record.reserved = 0;
-    return WRTHE(s, current, entry.listing.dataSet, group, lineCounter);
+    return WRTHE(s, current, entry.listing.dataSet, group);
   }
 };
 

@@ -68,9 +68,8 @@ bool isWritablePhaseMask(std::int64_t mask, std::int64_t phaseSlots);
 
 /// Writes one LLE data set as a data group into the scratch file; false when withdrawn or not readable.
 // Only points whose temperatures lie within [minTemperature, maxTemperature] are written. A data group
-// left without rows is withdrawn: the scratch file steps back over its lines and the line counter is not
-// changed.
-bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup, std::int64_t& lineCounter,
+// left without rows is withdrawn: the scratch file steps back over its lines.
+bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup,
             double minTemperature, double maxTemperature, LleBlock& block);
 
 }  // namespace tavril

@@ -83,8 +83,8 @@ struct LleBank {
     return minTemperature <= low && low <= maxTemperature && minTemperature <= high && high <= maxTemperature;
   }
 
-  bool write(Session& s, const Entry& entry, std::int64_t group, std::int64_t& lineCounter) {
-    return WRTLLE(s, entry, group, lineCounter, minTemperature, maxTemperature, block);
+  bool write(Session& s, const Entry& entry, std::int64_t group) {
+    return WRTLLE(s, entry, group, minTemperature, maxTemperature, block);
   }
 };
 

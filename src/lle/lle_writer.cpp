@@ -94,7 +94,7 @@ struct PlannedRow {
 
 }  // namespace
 
-bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup, std::int64_t& lineCounter,
+bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup,
             double minTemperature, double maxTemperature, LleBlock& block) {
   const FoundEntry& e = entry.listing;
   const std::int64_t nc = e.componentCount;
@@ -110,25 +110,20 @@ bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup, std::int6
   const LleLayouts& layouts = LleLayouts::get();
   auto slotOf = [&](std::int64_t i) { return static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(i)]); };
 
-  std::int64_t lines = 0;
+  const std::int64_t groupStart = s.scratch.lineCount();
   s.scratch.write(kDataSetLine.format({e.dataSet, kSize[static_cast<std::size_t>(c - 1)], std::string(" XT "),
                                        std::string(fixedPressure ? "AT FIXED P" : "          ")}));
-  lines += 2;
-  lines += writeReferenceAndComponentLines(s, entry.reference, nc);
+  writeReferenceAndComponentLines(s, entry.reference, nc);
   std::string groupName(5, ' ');
   FMTINT(dataGroup, groupName, 5);
   s.scratch.write(kHead.format({groupName, std::string(fixedPressure ? "  PRES=KPA " : "           ")}));
-  lines += 2;
   std::vector<LayoutValue> values{std::string(fixedPressure ? "TPXX" : "TXX ")};
   for (std::int64_t i = 1; i <= nc; ++i) values.emplace_back(s.labels.component[slotOf(i)]);
   s.scratch.write(layouts.systemDef(nc).format(values));
-  lines += 1;
   values.clear();
   for (std::int64_t i = 1; i <= c; ++i) values.emplace_back(s.labels.phase1[slotOf(i)]);
   for (std::int64_t i = 1; i <= c; ++i) values.emplace_back(s.labels.phase2[slotOf(i)]);
   s.scratch.write(layouts.heading(c, fixedPressure).format(values));
-  lines += 1;
-  const std::int64_t groupLines = lines;  // nc + 8
 
   // The rows are planned first, so that "DATA" goes on the first row written and the end mark "/" on
   // every row but the last one written, whichever points are left out.
@@ -142,7 +137,7 @@ bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup, std::int6
     for (const RowPhases& r : rowsOfMask(point.mask)) planned.push_back({static_cast<std::size_t>(p), r});
   }
   if (planned.empty()) {
-    s.scratch.stepBack(groupLines);
+    s.scratch.stepBack(s.scratch.lineCount() - groupStart);
     return false;
   }
 
@@ -164,9 +159,7 @@ bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup, std::int6
                          : phases.b == 0 ? RowForm::amountsThenPlaceholders
                                          : RowForm::amountsThenAmounts;
     s.scratch.write(layouts.row(c, fixedPressure, form).format(values));
-    lines += 1;
   }
-  lineCounter += lines;
   return true;
 }
 

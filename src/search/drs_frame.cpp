@@ -147,12 +147,11 @@ void WRTPCD(Session& s, double pressure) {
   writePropData(s, pressure);
 }
 
-std::int64_t writeReferenceAndComponentLines(Session& s, std::int64_t referenceNumber, std::int64_t count) {
+void writeReferenceAndComponentLines(Session& s, std::int64_t referenceNumber, std::int64_t count) {
   static const Layout kReference("'; REF: ',A73,/,';',6X,A73");
   static const Layout kComponent("';   ',A3,' =',I4,1X,A16,1X,A48");
   const ReferenceLines reference = GETREF(s, referenceNumber);
   s.scratch.write(kReference.format({reference[0], reference[1]}));
-  std::int64_t lines = 2;
   const std::int64_t components = count < 0 ? 0 : (count > 100 ? 100 : count);
   for (std::int64_t i = 1; i <= components; ++i) {
     std::int64_t slotNumber = s.slotMap[static_cast<std::size_t>(i)];
@@ -161,9 +160,7 @@ std::int64_t writeReferenceAndComponentLines(Session& s, std::int64_t referenceN
     const ComponentSlot& slot = s.table.slot(slotNumber);
     const std::string& label = s.labels.component[static_cast<std::size_t>(slotNumber)];
     s.scratch.write(kComponent.format({label, slot.number, slot.alias, slot.name}));
-    ++lines;
   }
-  return lines;
 }
 
 }  // namespace tavril

@@ -15,7 +15,7 @@ void WRTPCD(Session& s, double pressure);
 
 /// Writes to the scratch file the reference lines of a data set ("; REF: ..." and ";      ...") and one
 /// comment line per component of the data set, in the data set's order, for slot map entries 1..count
-/// (MAPCMP must have been called). Returns the number of lines written (2 + count).
-std::int64_t writeReferenceAndComponentLines(Session& s, std::int64_t referenceNumber, std::int64_t count);
+/// (MAPCMP must have been called).
+void writeReferenceAndComponentLines(Session& s, std::int64_t referenceNumber, std::int64_t count);
 
 }  // namespace tavril

@@ -4,7 +4,7 @@
 
 #include "layout/layout.h"
 #include "search/drs_frame.h"
-#include "session/run_end.h"
+#include "session/dialogue.h"
 #include "session/session.h"
 
 namespace tavril {
@@ -13,14 +13,13 @@ double askBound(Session& s, const std::string& prompt, double defaultValue) {
   static const Layout kBlank("1X");
   static const Layout kPrompt("1X,A,$");
   static const Layout kAnswer("F10.0");
-  s.console.write(kBlank);
-  s.console.write(kPrompt, {prompt});
-  const std::string answer = s.console.readAnswer();
   std::vector<LayoutValue> values;
-  if (!kAnswer.read(answer, values) || values.empty()) {
-    std::string shown = answer.substr(0, 10);
-    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
-    throw RunEnd::failure("ANSWER \"" + shown + "\" IS NOT A NUMBER");
+  for (;;) {
+    s.console.write(kBlank);
+    s.console.write(kPrompt, {prompt});
+    values.clear();
+    if (kAnswer.read(s.console.readAnswer(), values) && !values.empty()) break;
+    writeBadInput(s.console);
   }
   const double value = asReal(values[0]);
   return value == 0.0 ? defaultValue : value;
@@ -93,13 +92,13 @@ std::size_t lastBlankUpTo(const std::string& text, std::size_t column) {
 
 }  // namespace
 
-void copyScratch(Session& s, std::int64_t lineCount) {
+void copyScratch(Session& s) {
   static const Layout kLine("A80");
   auto emit = [&](std::string text) {
     text.resize(80, ' ');
     writeDrs(s, kLine.format({LayoutValue(std::move(text))}));
   };
-  s.scratch.copyOut(std::min(lineCount, s.scratch.linesWritten()), [&](const std::string& raw) {
+  s.scratch.copyOut([&](const std::string& raw) {
     std::string text = trimRight(raw);
     if (text.size() <= 80) {
       emit(std::move(text));
@@ -122,6 +121,7 @@ void copyScratch(Session& s, std::int64_t lineCount) {
     }
     emit(std::move(text));
   });
+  s.drs.flush();
 }
 
 void writeSearchSummary(Session& s, const std::string& name, std::int64_t found, std::int64_t written) {

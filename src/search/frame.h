@@ -32,8 +32,8 @@ inline const std::string kMaxTemperaturePrompt = "MAXIMUM TEMPERATURE (C) ? (RET
 inline const std::string kMinTemperaturePrompt = "MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
 
 /// Asks one bound: a line holding a single blank, the prompt, and an answer read with F10.0. An answer
-/// that reads as 0 (blank or 0 itself) gives the default value. An answer that is not a number ends the
-/// run with a clear message.
+/// that reads as 0 (blank or 0 itself) gives the default value. An answer that is not a number is
+/// answered with " BAD INPUT", and the bound is asked again, its blank line included.
 double askBound(Session& s, const std::string& prompt, double defaultValue);
 
 /// Empties the filter lists (they are never used) and, at the first search of the session, writes the
@@ -55,9 +55,9 @@ void writePointerFileEnds(Session& s, const std::string& name, std::int64_t reco
 void writeSeparator(Session& s, const std::string& name);
 /// ";" and the number-selected line, e.g. "; NUMBER OF VLE DATA SET(S) SELECTED = " with I4.
 void writeNumberSelected(Session& s, const std::string& text, std::int64_t written);
-/// Copies the first lineCount lines of the scratch file into the DRS input file as 80-character lines;
-/// longer lines are continued so that no value is lost.
-void copyScratch(Session& s, std::int64_t lineCount);
+/// Copies the lines the scratch file holds into the DRS input file as 80-character lines (longer lines
+/// are continued so that no value is lost), and writes them out to the file.
+void copyScratch(Session& s);
 /// The console summary of a search ("NO ... DATA FOUND", "TOTAL OF ...").
 void writeSearchSummary(Session& s, const std::string& name, std::int64_t found, std::int64_t written);
 
@@ -81,7 +81,7 @@ std::int64_t earlierDataGroups(const Session& s);
 ///   bool failsComponentTest(Bytes record, const detail::ComponentTest&) const;
 ///   bool passesBounds(Session&, std::int64_t k);       // after the component test; may write messages
 ///   bool store(Session&, std::int64_t k, Entry&);      // fills the entry (may read the block); false: not kept
-///   bool write(Session&, const Entry&, std::int64_t group, std::int64_t& lineCounter); // false: not counted
+///   bool write(Session&, const Entry&, std::int64_t group);  // into the scratch file; false: not counted
 template <typename Bank>
 SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank);
 
@@ -171,15 +171,14 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
     if (!selection.empty()) {
       writeSeparator(s, bank.name);
       const std::int64_t g = earlierDataGroups(s);
-      std::int64_t lineCounter = 0;
       for (std::int64_t position : selection) {
         if (position == 0) continue;
         const auto& entry = entries[static_cast<std::size_t>(groups.permutation[static_cast<std::size_t>(position - 1)] - 1)];
         ++counts.written;
-        if (!bank.write(s, entry, g + counts.written, lineCounter)) --counts.written;
+        if (!bank.write(s, entry, g + counts.written)) --counts.written;
       }
       writeNumberSelected(s, bank.numberSelectedText, counts.written);
-      copyScratch(s, lineCounter);
+      copyScratch(s);
     }
   }
   writeSearchSummary(s, bank.name, counts.found, counts.written);

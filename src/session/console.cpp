@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "session/output_file.h"
 #include "session/run_end.h"
 
 namespace tavril {
@@ -27,6 +28,13 @@ std::optional<std::string> Console::readLine() {
   out_.flush();
   if (!std::getline(in_, line)) {
     if (line.empty()) return std::nullopt;
+  }
+  if (log_ != nullptr) {
+    // One line of the log per answer line, as read (a carriage return included), so that the log
+    // given as console input replays the session.
+    static const Layout kLogLine("A");
+    log_->write(kLogLine.format({line}));
+    log_->flush();
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;

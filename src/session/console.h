@@ -1,5 +1,6 @@
 // The console: answers are read as whole lines from an input stream, prompts and messages are written
-// to an output stream. Tracks whether a prompt is still waiting on its line.
+// to an output stream. Tracks whether a prompt is still waiting on its line, and copies every answer
+// line it reads into the log file.
 #pragma once
 
 #include <istream>
@@ -12,6 +13,8 @@
 #include "layout/layout.h"
 
 namespace tavril {
+
+class OutputFile;
 
 class Console {
  public:
@@ -26,6 +29,7 @@ class Console {
   void write(const Layout& layout);
 
   /// Reads the next answer line (a trailing carriage return is dropped); nothing at the end of input.
+  /// The line is written to the log file as read, and the log is flushed.
   std::optional<std::string> readLine();
   /// Reads the next answer line; the end of input ends the run with
   /// " END OF INPUT WHILE AN ANSWER IS PENDING" and exit status 1.
@@ -35,10 +39,13 @@ class Console {
   void endPendingLine();
   bool atLineStart() const { return atLineStart_; }
   void flush() { out_.flush(); }
+  /// The file that answer lines are copied into from now on; none when null.
+  void setLog(OutputFile* log) { log_ = log; }
 
  private:
   std::istream& in_;
   std::ostream& out_;
+  OutputFile* log_ = nullptr;
   bool atLineStart_ = true;
 };
 

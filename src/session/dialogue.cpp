@@ -38,6 +38,11 @@ YesNo ASKYN(Console& console, std::int64_t defaultAnswer, std::int64_t& retryCou
   return result;
 }
 
+void writeBadInput(Console& console) {
+  static const Layout kBadInput("1X,'BAD INPUT'");
+  console.write(kBadInput);
+}
+
 bool askYesNo(Console& console, std::int64_t& retryCounter, const Layout& first, const Layout& again,
               std::int64_t defaultAnswer) {
   console.write(first);

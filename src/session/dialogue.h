@@ -21,6 +21,10 @@ YesNo ASKYN(Console& console, std::int64_t defaultAnswer, std::int64_t& retryCou
 
 class Layout;
 
+/// Writes " BAD INPUT", shown for an answer of the wrong kind before its question is asked again. It is
+/// written where the console stands: after a prompt answered from a script it lands on the prompt's line.
+void writeBadInput(Console& console);
+
 /// Writes a question, then asks ASKYN until the answer is recognised, writing `again` before every
 /// further try (the question's own line, without the empty lines before it). Returns the answer.
 bool askYesNo(Console& console, std::int64_t& retryCounter, const Layout& first, const Layout& again,

@@ -1,6 +1,10 @@
 #include "session/driver.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <new>
 
@@ -20,7 +24,7 @@
 
 namespace tavril {
 
-void writeDrs(Session& s, const std::string& text) { s.drs << text; }
+void writeDrs(Session& s, const std::string& text) { s.drs.write(text); }
 
 namespace {
 
@@ -113,7 +117,7 @@ void databankLoop(Session& s) {
         s.foundTotal[static_cast<std::size_t>(bank)] += counts.found;
         s.writtenTotal[static_cast<std::size_t>(bank)] += counts.written;
         s.grandFoundTotal += counts.found;
-        s.drs.flush();
+        s.drs.flush();  // a search's data groups reach the file before the next question
       } else {
         s.console.write(kNoCount, {bankName(bank), s.files.slot(7).fileName});
       }
@@ -190,26 +194,46 @@ void runSession(Session& s) {
   endSession(s);
 }
 
+namespace {
+
+/// Runs one part of the run. An early end is turned into its message, alone on its line; returns its
+/// exit status, or -1 when the part ran to its end.
+template <typename Part>
+int runPart(Session& s, Part part) {
+  static const Layout kMessage("A");
+  auto report = [&](const std::string& message) {
+    s.console.endPendingLine();
+    if (!message.empty()) s.console.write(kMessage, {message});
+  };
+  try {
+    part();
+    return -1;
+  } catch (const RunEnd& end) {
+    report(end.what());
+    return end.status();
+  } catch (const std::bad_alloc&) {
+    report(" ERROR: OUT OF MEMORY");
+  } catch (const std::exception& e) {
+    report(std::string(" ERROR: ") + e.what());
+  }
+  return 1;
+}
+
+}  // namespace
+
 int runTavril(std::istream& in, std::ostream& out) {
   auto session = std::make_unique<Session>(in, out);
-  int status = 0;
-  try {
-    runSession(*session);
-  } catch (const RunEnd& end) {
-    session->console.endPendingLine();
-    if (end.what()[0] != '\0') session->console.write(std::string(end.what()) + "\n");
-    status = end.status();
-  } catch (const std::bad_alloc&) {
-    session->console.endPendingLine();
-    session->console.write(" ERROR: OUT OF MEMORY\n");
-    status = 1;
-  } catch (const std::exception& e) {
-    session->console.endPendingLine();
-    session->console.write(std::string(" ERROR: ") + e.what() + "\n");
-    status = 1;
-  }
+  if (&in == &std::cin) session->consoleInputDescriptor = STDIN_FILENO;
+  int status = std::max(0, runPart(*session, [&] { runSession(*session); }));
+  // The DRS input and log files are closed whatever ended the run: what is still buffered is written,
+  // and a failure to write it is reported like any other.
+  const int closed = runPart(*session, [&] {
+    session->console.setLog(nullptr);
+    session->drs.close();
+    session->log.close();
+  });
+  status = std::max(status, closed);
   session->console.endPendingLine();  // a run never ends with a prompt left open on its line
-  session->drs.flush();
   session->console.flush();
   return status;
 }

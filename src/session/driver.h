@@ -11,7 +11,8 @@ struct Session;
 void runSession(Session& s);
 
 /// Runs one whole program run on the given console streams and returns the exit status. Every early
-/// end (stop texts, the dead-loop guard, run-time failures) is turned into its message here.
+/// end (stop texts, the dead-loop guard, run-time failures) is turned into its message here. When `in`
+/// is the process's standard input and that is the log file, the log is left as it is.
 int runTavril(std::istream& in, std::ostream& out);
 
 }  // namespace tavril

@@ -1,6 +1,7 @@
 // The one way the program ends early: a stop text, the dead-loop guard, or a run-time failure.
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -22,5 +23,15 @@ class RunEnd : public std::runtime_error {
  private:
   int status_;
 };
+
+/// The operating system's text for an error number, in upper case ("NO SPACE LEFT ON DEVICE"): the
+/// reason that failure messages give in parentheses.
+inline std::string upperErrorText(int err) {
+  std::string text = std::strerror(err);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
 
 }  // namespace tavril

@@ -1,73 +1,75 @@
 #include "session/scratch_file.h"
 
-#include <cerrno>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace tavril {
 
 int ScratchFile::open(const std::string& path) {
-  path_ = path;
-  // Opened if present, else created; the contents are overwritten from the start.
-  stream_.open(path, std::ios::in | std::ios::out | std::ios::binary);
-  if (!stream_.is_open()) {
-    stream_.clear();
-    stream_.open(path, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
-  }
-  if (!stream_.is_open()) return errno == 0 ? -1 : errno;
   lines_ = 0;
-  position_ = 0;
-  atWritePosition_ = false;
-  return 0;
+  end_ = 0;
+  return file_.open(path, "SCRATCH FILE", OutputFile::Mode::update);
 }
 
 void ScratchFile::write(std::string_view text) {
-  if (!stream_.is_open()) return;
-  if (!atWritePosition_) {
-    // Seeking flushes the stream: do it only after the position was moved elsewhere.
-    stream_.clear();
-    stream_.seekp(position_);
-    atWritePosition_ = true;
+  if (!file_.isOpen() || text.empty()) return;
+  file_.write(text);
+  std::int64_t added = std::count(text.begin(), text.end(), '\n');
+  if (text.back() != '\n') {
+    file_.write("\n");
+    ++added;
   }
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
-    stream_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    stream_.put('\n');
-    position_ += static_cast<std::streamoff>(line.size() + 1);
-    ++lines_;
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  lines_ += added;
+  end_ += static_cast<std::int64_t>(text.size()) + (text.back() != '\n' ? 1 : 0);
 }
 
 void ScratchFile::stepBack(std::int64_t n) {
-  if (n <= 0 || !stream_.is_open()) return;
-  if (n > lines_) n = lines_;
-  atWritePosition_ = false;
-  stream_.flush();
-  stream_.clear();
-  // Walk back from the write position over n line ends.
-  std::streamoff pos = position_;
-  std::int64_t found = 0;
-  while (pos > 0 && found <= n) {
-    stream_.seekg(pos - 1);
-    int c = stream_.get();
-    if (c == '\n') {
-      ++found;
-      if (found == n + 1) break;
+  if (n <= 0 || !file_.isOpen()) return;
+  n = std::min(n, lines_);
+  // Walk back from the end over n + 1 line ends: the new end lies behind the last one of them (the
+  // first line end found is the one of the last line).
+  std::vector<char> chunk(4096);
+  std::int64_t newEnd = 0;
+  std::int64_t ends = 0;
+  for (std::int64_t pos = end_; pos > 0 && newEnd == 0;) {
+    const std::int64_t from = std::max<std::int64_t>(0, pos - static_cast<std::int64_t>(chunk.size()));
+    const auto size = static_cast<std::size_t>(pos - from);
+    if (read(from, chunk.data(), size) != size) {
+      file_.fail("READ", "IT ENDS BEFORE ITS " + std::to_string(lines_) + " LINES");
     }
-    --pos;
+    for (std::size_t i = size; i > 0; --i) {
+      if (chunk[i - 1] == '\n' && ++ends == n + 1) {
+        newEnd = from + static_cast<std::int64_t>(i);
+        break;
+      }
+    }
+    pos = from;
   }
-  stream_.clear();
-  position_ = pos;
+  file_.seek(newEnd);
+  end_ = newEnd;
   lines_ -= n;
 }
 
+void ScratchFile::failReadBack(std::int64_t found) {
+  file_.fail("READ", std::to_string(found) + " LINES FOUND, " + std::to_string(lines_) + " WRITTEN");
+}
+
+void ScratchFile::rewind() {
+  file_.seek(0);
+  end_ = 0;
+  lines_ = 0;
+}
+
 void ScratchFile::closeAndDelete() {
-  if (stream_.is_open()) stream_.close();
-  if (!path_.empty()) std::remove(path_.c_str());
+  if (!file_.isOpen()) return;
+  struct stat info {};
+  const bool regular = fstat(file_.descriptor(), &info) == 0 && S_ISREG(info.st_mode);
+  const std::string path = file_.path();
+  file_.discardAndClose();
+  if (regular) std::remove(path.c_str());
 }
 
 }  // namespace tavril

@@ -1,52 +1,73 @@
 // The scratch file: data groups are collected in it during a search and then copied into the DRS
-// input file. Writers append lines; a withdrawn data group is stepped back over.
+// input file. Writers append lines; a withdrawn data group is stepped back over. The file counts the
+// lines it holds, and the copy takes exactly those.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "session/output_file.h"
 
 namespace tavril {
 
 class ScratchFile {
  public:
-  /// Opens the file (present or not); 0 on success, else an error number.
+  /// Opens the file (present or not; its contents are written over from the start); 0 on success, else
+  /// an error number.
   int open(const std::string& path);
-  bool isOpen() const { return stream_.is_open(); }
+  bool isOpen() const { return file_.isOpen(); }
   /// Writes one line (a '\n' is added when the text does not end in one; text may hold several lines).
   void write(std::string_view text);
-  /// Lines written since the last rewind.
-  std::int64_t linesWritten() const { return lines_; }
-  /// Steps back over the last n lines written, so that the next write overwrites them.
+  /// Lines the file holds: those written since the last copy, less those stepped back over.
+  std::int64_t lineCount() const { return lines_; }
+  /// Steps back over the last n lines, so that the next write overwrites them.
   void stepBack(std::int64_t n);
-  /// Reads back the first n lines written since the last rewind and rewinds the file for the next search.
-  /// Calls sink(line) for each line, without its line end.
+  /// Reads back every line the file holds, calling sink(line) for each (without its line end), and
+  /// starts the file over for the next search. A file that gives back other lines than it was given
+  /// ends the run.
   template <typename Sink>
-  void copyOut(std::int64_t n, Sink&& sink);
-  /// Closes the file and removes it.
+  void copyOut(Sink&& sink);
+  /// Closes the file and removes it (a device or other special file named as the scratch file stays).
   void closeAndDelete();
 
  private:
-  std::fstream stream_;
-  std::string path_;
+  /// Reads up to `size` bytes from byte `offset` (fewer only at the end of the file).
+  std::size_t read(std::int64_t offset, char* data, std::size_t size) { return file_.readAt(offset, data, size); }
+  /// Ends the run: the file gave back `found` lines where it holds lines_.
+  [[noreturn]] void failReadBack(std::int64_t found);
+  void rewind();
+
+  OutputFile file_;
   std::int64_t lines_ = 0;
-  std::streamoff position_ = 0;  // where the next line is written
-  bool atWritePosition_ = false;  // the stream's put position is position_
+  std::int64_t end_ = 0;  // bytes the lines take: where the next line is written
 };
 
 template <typename Sink>
-void ScratchFile::copyOut(std::int64_t n, Sink&& sink) {
-  stream_.flush();
-  stream_.clear();
-  stream_.seekg(0);
+void ScratchFile::copyOut(Sink&& sink) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string chunk(kChunk, '\0');
   std::string line;
-  for (std::int64_t i = 0; i < n && std::getline(stream_, line); ++i) sink(line);
-  stream_.clear();
-  stream_.seekp(0);
-  position_ = 0;
-  atWritePosition_ = true;
-  lines_ = 0;
+  std::int64_t found = 0;
+  for (std::int64_t offset = 0; offset < end_;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(end_ - offset, kChunk));
+    const std::size_t got = read(offset, chunk.data(), want);
+    if (got == 0) break;
+    offset += static_cast<std::int64_t>(got);
+    for (std::size_t start = 0; start < got;) {
+      const auto lineEnd = static_cast<std::size_t>(std::find(chunk.data() + start, chunk.data() + got, '\n') - chunk.data());
+      line.append(chunk, start, lineEnd - start);
+      if (lineEnd == got) break;
+      if (found < lines_) sink(line);
+      ++found;
+      line.clear();
+      start = lineEnd + 1;
+    }
+  }
+  // Bytes behind the last line end are no line the writers gave.
+  if (found != lines_ || !line.empty()) failReadBack(found);
+  rewind();
 }
 
 }  // namespace tavril

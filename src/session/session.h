@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "databank/support.h"
 #include "session/console.h"
 #include "session/labels.h"
+#include "session/output_file.h"
 #include "session/scratch_file.h"
 
 namespace tavril {
@@ -26,11 +26,14 @@ struct Session {
   Console console;
   SupportLibrary support;
   FileSet files;
+  // The descriptor that console input reads from when it is the process's standard input, else -1:
+  // a session replayed from its own log file leaves that file as it is.
+  int consoleInputDescriptor = -1;
 
   // Session files.
-  std::ofstream drs;       // the DRS input file
+  OutputFile drs;          // the DRS input file
   ScratchFile scratch;     // data groups of the search under way
-  std::ofstream log;       // created, never written
+  OutputFile log;          // every answer line read, so that the session can be replayed
   RecordFile propertyFile; // the component property file (3360-byte records)
 
   ComponentList componentList;

@@ -79,7 +79,7 @@ class VleLayoutCache {
 };
 
 /// Writes one VLE data set as a data group into the scratch file; false when it is not written.
-bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int64_t& lineCounter, VleBlock& block,
+bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock& block,
             VleLayoutCache& layouts);
 
 }  // namespace tavril

@@ -164,8 +164,8 @@ struct VleBank {
     return true;
   }
 
-  bool write(Session& s, const Entry& entry, std::int64_t group, std::int64_t& lineCounter) {
-    return WRTVLE(s, entry, group, lineCounter, block, layouts);
+  bool write(Session& s, const Entry& entry, std::int64_t group) {
+    return WRTVLE(s, entry, group, block, layouts);
   }
 };
 

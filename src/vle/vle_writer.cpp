@@ -47,8 +47,7 @@ const std::pair<Layout, Layout>& VleLayoutCache::get(std::int64_t kind, std::int
   return it->second;
 }
 
-bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int64_t& lineCounter, VleBlock& block,
-            VleLayoutCache& layouts) {
+bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock& block, VleLayoutCache& layouts) {
   const FoundEntry& e = entry.listing;
   const std::int64_t kind = e.kind;
   // Kind 6 has no temperatures; codes outside 1 to 9 have no columns.
@@ -69,32 +68,27 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int6
   static const Layout kSystemDef("2X,'SYSTEM-DEF  ',A4,2X,4(A3,1X)");
 
   const bool odd = kind % 2 != 0;
-  std::int64_t lines = 0;
   s.scratch.write(kDataSetLine.format({e.dataSet, kSize[static_cast<std::size_t>(nx - 1)],
                                        kKindWord[static_cast<std::size_t>(kind - 1)],
                                        std::string(odd ? " T  " : " P  ")}));
-  lines += 2;
-  lines += writeReferenceAndComponentLines(s, entry.reference, e.componentCount);
+  writeReferenceAndComponentLines(s, entry.reference, e.componentCount);
   std::string groupName(5, ' ');
   FMTINT(dataGroup, groupName, 5);
   // The rest of the data group is collected and handed to the scratch file in one piece: one write for
   // the group instead of one per line.
   std::string text;
   appendScratchLines(text, kHead.format({groupName}));
-  lines += 2;
   std::vector<LayoutValue> values{std::string("TPXY")};
   for (std::int64_t i = 1; i <= c; ++i) {
     values.emplace_back(s.labels.component[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(i)])]);
   }
   appendScratchLines(text, kSystemDef.format(values));
-  lines += 1;
 
   const auto& [heading, row] = layouts.get(kind, nx);
   values.clear();
   for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.x[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
   for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.y[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
   appendScratchLines(text, heading.format(values));
-  lines += 1;
 
   const std::string marker = "*   ";
   const bool noX = kind == 7 || kind == 8;
@@ -126,10 +120,8 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, std::int6
     }
     values.emplace_back(std::string(p + 1 < m ? "/" : " "));
     appendScratchLines(text, row.format(values));
-    lines += 1;
   }
   s.scratch.write(text);
-  lineCounter += lines;
   return true;
 }
 

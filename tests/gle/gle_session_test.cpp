@@ -86,14 +86,19 @@ TEST(GleSession, BoundsAndWriterModesOneAndThree) {
 
 // Writer mode 2 with the STD-DEV line, and the point conversions: a Henry constant in mmHg and in atm,
 // an even variant digit, a vapour fraction of 0 and above 0, quantity code 80 at 760 mmHg, kind code 15
-// scaling its second solubility once per point, and a ternary x(2) that no conversion sets.
+// scaling its second solubility once per point, and a ternary x(2) that no conversion sets. Two points
+// lie on rounding boundaries of the unit constants: 298.155 K (the 4-byte real 298.1549987792969) is
+// 25.0050049 C with the 4-byte 273.15 = 273.1499938964844 and prints 25.01 (with 273.15 itself it would be
+// 25.0049988, 25.00); 760.125 and 760.375 mmHg are exact 4-byte reals, and P = 133.32237243652344 * P /
+// 133.32237243652344 gives them back exactly: F10.2 rounds these halves to the even digit, 760.12 and
+// 760.38 (a conversion a little off either way would print 760.13 or 760.37).
 TEST(GleSession, ConversionsAndWriterModeTwo) {
   TempDir dir;
   buildBank(dir, kGleComponents + R"(
     - {components: [3, 1], kind: 31, quantity: 20, punit: 2, tunit: 1, fixed: 25, reference: 1,
-       points: [[760, 615634], [1520, 600000]]}
+       points: [[760, 615634], [1520, 600000], [760.125, 615634], [760.375, 615634]]}
     - {components: [3, 1], kind: 22, quantity: 12, punit: 2, tunit: 2, fixed: 760, reference: 1,
-       points: [[298.15, 12.5, 0.9]]}
+       points: [[298.15, 12.5, 0.9], [298.155, 13.0, 0.9]]}
     - {components: [3, 1], kind: 13, quantity: 12, punit: 2, tunit: 1, fixed: 500, reference: 1,
        points: [[20, 0.002, 0], [30, 0.002, 0.5]]}
     - {components: [3, 1, 2], kind: 15, quantity: 0, punit: 2, tunit: 1, fixed: 760, reference: 1,
@@ -111,8 +116,8 @@ TEST(GleSession, ConversionsAndWriterModeTwo) {
 
   EXPECT_EQ(searchConsole(r.output, 1),
             boundPrompts() + listingTotal(7) + groupHead(5, {kListCo2, kListWater}) +
-                "   1     X PI     2      T =     25.00     PI=    760.0 -   1520.0         1\n"
-                "   2     X T      1      P =    760.00     T =     25.0 -     25.0         2\n"
+                "   1     X PI     4      T =     25.00     PI=    760.0 -   1520.0         1\n"
+                "   2     X T      2      P =    760.00     T =     25.0 -     25.0         2\n"
                 "   3     X T      2      PI=    500.00     T =     20.0 -     30.0         3\n"
                 "   4     X T      1      PI=    760.00     T =     25.0 -     25.0         6\n"
                 "   5     X T      1      P =    760.00     T =     25.0 -     25.0         7\n" +
@@ -132,15 +137,18 @@ TEST(GleSession, ConversionsAndWriterModeTwo) {
   const std::string ternaryStdDev = "  STD-DEV 1  0.1        1.0       0.1      0.1      -1.0        *       *";
   std::vector<std::string> l;
   auto add = [&](const std::vector<std::string>& more) { l.insert(l.end(), more.begin(), more.end()); };
-  // Henry constant in mmHg: x(1) = P / H.
+  // Henry constant in mmHg: x(1) = P / H (760.125 / 615634 = 0.00123470, 760.375 / 615634 = 0.00123511).
   add(preamble("; GLE DATA:  DDB SYSTEM NO.=     1; BINARY      XP DATA AT FIXED T", {kC1Co2, kC2Water}));
   add(head(1, binaryTpx));
   add({kBinaryHenryHeading, "  DATA  1   25.00     760.00 0.0012345    615634.00    *   /",
-       "        2   25.00    1520.00 0.0025333    600000.00    *", kBinaryStdDev});
+       "        2   25.00    1520.00 0.0025333    600000.00    *   /",
+       "        3   25.00     760.12 0.0012347    615634.00    *   /",
+       "        4   25.00     760.38 0.0012351    615634.00    *", kBinaryStdDev});
   // Variant digit 2: the quantity code is not used, x = 1.0E-4 * Y1; total pressure: TPXY form.
   add(preamble("; GLE DATA:  DDB SYSTEM NO.=     2; BINARY      XT DATA AT FIXED P", {kC1Co2, kC2Water}));
   add(head(2, "  SYSTEM-DEF  TPXY  C1  C2"));
-  add({";           T C      P MMHG      XC1      YC1", "  DATA  1   25.00     760.00 0.0012500    *"});
+  add({";           T C      P MMHG      XC1      YC1", "  DATA  1   25.00     760.00 0.0012500    *   /",
+       "        2   25.01     760.00 0.0013000    *"});
   // Variant digit 3, partial pressure: z = 0 keeps x = Y1; z = 0.5 gives x = P z / H.
   add(preamble("; GLE DATA:  DDB SYSTEM NO.=     3; BINARY      XT DATA AT FIXED PARTIAL P", {kC1Co2, kC2Water}));
   add(head(3, binaryTpx));

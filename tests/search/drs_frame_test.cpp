@@ -21,7 +21,7 @@ constexpr double kNoBound = 9.999999680285692e37;
 class FrameSession {
  public:
   FrameSession() : s_(std::make_unique<Session>(in_, out_)) {
-    s_->drs.open(dir_.file("drs.inp"), std::ios::out | std::ios::trunc | std::ios::binary);
+    s_->drs.open(dir_.file("drs.inp"), "DRS INPUT FILE", OutputFile::Mode::replace);
     s_->scratch.open(dir_.file("scratch.tmp"));
     s_->support.date = "22/12/26";
     s_->support.time = "03:25:00.00 ";
@@ -248,10 +248,11 @@ TEST(WriteReferenceAndComponentLines, ReferenceThenComponentsInTheDataSetsOrder)
   f.add(7, "TOLUENE", 0).name = pad("TOLUENE (METHYLBENZENE)", 48);
   const std::vector<std::int64_t> components{7, 3};
   MAPCMP(s, 2, components);
-  EXPECT_EQ(writeReferenceAndComponentLines(s, 1, 2), 4);
+  writeReferenceAndComponentLines(s, 1, 2);
 
+  EXPECT_EQ(s.scratch.lineCount(), 4);
   std::string scratch;
-  s.scratch.copyOut(10, [&](const std::string& line) { scratch += line + "\n"; });
+  s.scratch.copyOut([&](const std::string& line) { scratch += line + "\n"; });
   EXPECT_EQ(scratch, lines({
                          "; REF: " + pad("RIEDER R.M., THOMPSON A.R.,", 73),
                          ";      " + pad("IND. ENG. CHEM. 41 (1949) 2905-2908", 73),

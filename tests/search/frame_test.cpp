@@ -31,13 +31,13 @@ std::string times(const std::string& text, int n) {
 class CopySession {
  public:
   CopySession() : s_(std::make_unique<Session>(in_, out_)) {
-    s_->drs.open(dir_.file("drs.inp"), std::ios::out | std::ios::trunc | std::ios::binary);
+    s_->drs.open(dir_.file("drs.inp"), "DRS INPUT FILE", OutputFile::Mode::replace);
     s_->scratch.open(dir_.file("scratch.tmp"));
   }
   /// Writes the lines into the scratch file, copies them and returns the DRS input file.
   std::string copy(const std::vector<std::string>& scratchLines) {
     for (const auto& l : scratchLines) s_->scratch.write(l);
-    copyScratch(*s_, static_cast<std::int64_t>(scratchLines.size()));
+    copyScratch(*s_);
     s_->drs.flush();
     return dir_.read("drs.inp");
   }
@@ -124,19 +124,22 @@ TEST(CopyScratch, LongLinesAreContinuedWithoutLosingAValue) {
   }
 }
 
-TEST(CopyScratch, CopiesOnlyTheLinesCountedAndStartsOverForTheNextSearch) {
+TEST(CopyScratch, CopiesTheLinesTheFileHoldsAndStartsOverForTheNextSearch) {
   TempDir dir;
   std::istringstream in;
   std::ostringstream out;
   auto s = std::make_unique<Session>(in, out);
-  s->drs.open(dir.file("drs.inp"), std::ios::out | std::ios::trunc | std::ios::binary);
+  s->drs.open(dir.file("drs.inp"), "DRS INPUT FILE", OutputFile::Mode::replace);
   s->scratch.open(dir.file("scratch.tmp"));
   s->scratch.write("FIRST 1\nFIRST 2\nFIRST 3");
-  copyScratch(*s, 2);
+  s->scratch.stepBack(1);  // a withdrawn line is not copied
+  EXPECT_EQ(s->scratch.lineCount(), 2);
+  copyScratch(*s);
+  // The copy writes the lines out to the DRS input file.
+  EXPECT_EQ(dir.read("drs.inp"), drsLines({"FIRST 1", "FIRST 2"}));
   // The next search writes over the scratch file from its start: the longer lines of before are gone.
   s->scratch.write("NEXT");
-  copyScratch(*s, 1);
-  s->drs.flush();
+  copyScratch(*s);
   EXPECT_EQ(dir.read("drs.inp"), drsLines({"FIRST 1", "FIRST 2", "NEXT"}));
 }
 
@@ -209,19 +212,36 @@ TEST(AskBound, BlankOrZeroGivesTheDefaultAndOnlyTenColumnsCount) {
   }
 }
 
-TEST(AskBound, AnAnswerThatIsNotANumberOrNoAnswerEndsTheRun) {
+TEST(AskBound, AnAnswerThatIsNotANumberIsAnsweredWithBadInputAndTheBoundIsAskedAgain) {
+  const std::string step = " \n MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ";
+  const std::string again = " BAD INPUT\n" + step;
   struct Case {
     std::string input;
-    std::string message;
+    double expected;
+    std::string console;
   };
   const std::vector<Case> cases = {
-      {"ABC\n", " ERROR: ANSWER \"ABC\" IS NOT A NUMBER"},
-      {"12X\n", " ERROR: ANSWER \"12X\" IS NOT A NUMBER"},
-      {"", " END OF INPUT WHILE AN ANSWER IS PENDING"},
+      {"ABC\n800\n", 800.0, step + again},
+      {"760 MMHG\n760\n", 760.0, step + again},  // a unit behind the number
+      {"12X\n\n", kNoMaxPressure, step + again},  // the answer then read may be blank
+      {"1.5.2\n-\n+\n1.5E2\n", 150.0, step + again + again + again},
   };
   for (const auto& t : cases) {
-    SCOPED_TRACE(t.message);
+    SCOPED_TRACE("input \"" + t.input + "\"");
     std::istringstream in(t.input);
+    std::ostringstream out;
+    auto s = std::make_unique<Session>(in, out);
+    EXPECT_EQ(askBound(*s, kMaxPressurePrompt, kNoMaxPressure), t.expected);
+    EXPECT_EQ(out.str(), t.console);
+    EXPECT_TRUE(in.peek() == EOF) << "answers left unread";
+  }
+}
+
+TEST(AskBound, TheEndOfInputEndsTheRunAsAtAnyPrompt) {
+  const std::string step = " \n MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ";
+  for (const std::string input : {"", "ABC\n"}) {
+    SCOPED_TRACE("input \"" + input + "\"");
+    std::istringstream in(input);
     std::ostringstream out;
     auto s = std::make_unique<Session>(in, out);
     try {
@@ -229,9 +249,9 @@ TEST(AskBound, AnAnswerThatIsNotANumberOrNoAnswerEndsTheRun) {
       ADD_FAILURE() << "the run did not end";
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.status(), 1);
-      EXPECT_EQ(std::string(end.what()), t.message);
+      EXPECT_EQ(std::string(end.what()), " END OF INPUT WHILE AN ANSWER IS PENDING");
     }
-    EXPECT_EQ(out.str(), " \n MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ");
+    EXPECT_EQ(out.str(), input.empty() ? step : step + " BAD INPUT\n" + step);
   }
 }
 

@@ -36,12 +36,10 @@ void writeFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string demoSource() { return readFile(std::string(TAVRIL_SOURCE_DIR) + "/examples/demo/demo.yaml"); }
-
 // The answers that choose the demo's components of every data set (by DDB number) and then search the
 // given databanks (menu codes 1 to 6) with blank bounds, selecting ALL.
 std::vector<std::string> sessionAnswers(const std::vector<int>& banks) {
-  std::vector<std::string> a{"3", "1", "2", "4", "5", "6", "7", "8", "10", "11", "", "N"};
+  std::vector<std::string> a = demoComponentAnswers();
   for (std::size_t i = 0; i < banks.size(); ++i) {
     const int bank = banks[i];
     a.push_back(std::to_string(bank));
@@ -74,7 +72,7 @@ struct Outcome {
 class DamagedBank {
  public:
   DamagedBank() {
-    buildBank(dir_, demoSource());
+    buildBank(dir_, demoBankSource());
     for (const auto& entry : fs::directory_iterator(dir_.path())) {
       if (entry.is_regular_file()) original_[entry.path().filename().string()] = readFile(entry.path().string());
     }
@@ -92,16 +90,19 @@ class DamagedBank {
     return o;
   }
 
-  Outcome runAnswers(const std::vector<std::string>& answers) {
+  /// Runs the session; `launch` is a shell command that ends in running the program given as "$0" (the
+  /// program is run directly when it is empty).
+  Outcome runAnswers(const std::vector<std::string>& answers, const std::string& launch = "") {
     std::string input;
     for (const auto& a : answers) input += a + "\n";
     dir_.write("answers.in", input);
-    // The run is killed when it does not end by itself: a hang shows as status 137.
-    const RunResult r = runCommand("timeout -s KILL 60 '" TAVRIL_BIN "' < answers.in > console.out 2> errors.out",
-                                   dir_.path());
+    // The run is killed when it does not end by itself: a hang shows as status 137. The console is read
+    // through a pipe, which no file size limit applies to.
+    const std::string program = launch.empty() ? "'" TAVRIL_BIN "'" : "sh -c '" + launch + "' '" TAVRIL_BIN "'";
+    const RunResult r = runCommand("timeout -s KILL 60 " + program + " < answers.in 2> errors.out", dir_.path());
     Outcome o;
     o.status = r.status;
-    o.console = dir_.read("console.out");
+    o.console = r.output;
     o.errors = dir_.read("errors.out");
     return o;
   }
@@ -419,6 +420,67 @@ TEST_F(HardeningTest, NameFileLinesNamingADirectoryOrAnEmptyFile) {
   }
 }
 
+// Output files that cannot be written: the DRS input, scratch and log files on a full device, and a DRS
+// input file that reaches the file size limit halfway through the VLE data groups. Each run ends with one
+// line that names the file, and status 1; what was written before stays in the DRS input file.
+TEST_F(HardeningTest, OutputFilesThatCannotBeWritten) {
+  const std::vector<std::string> answers = sessionAnswers(kAllBanks);
+  const Outcome full = bank_->runAnswers(answers);
+  ASSERT_EQ(full.status, 0) << full.console;
+  const std::string fullDrs = bank_->dir().read("drs.inp");
+  // The console up to the end of a text's first occurrence.
+  const auto consoleTo = [&](const std::string& text) {
+    const std::size_t at = full.console.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return full.console.substr(0, at == std::string::npos ? 0 : at + text.size());
+  };
+  // The VLE search's listing prompt: its data groups are copied into the DRS input file after it.
+  const std::string vleListed = consoleTo(" ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n");
+  // The DRS input file when the VLE data groups cannot be copied: the header paragraphs, the separator
+  // and the number-selected line.
+  const std::string beforeVleGroups = fullDrs.substr(0, fullDrs.find("; NUMBER OF VLE DATA SET(S) SELECTED =    2\n") + 44);
+  // The file size limit of the last run, in blocks of 512 bytes, lies inside the VLE data groups.
+  constexpr std::size_t kLimitBlocks = 16;
+  ASSERT_GT(kLimitBlocks * 512, beforeVleGroups.size());
+  ASSERT_LT(kLimitBlocks * 512, fullDrs.find(";--------------------- LLE DATA"));
+
+  const std::string nameFile = bank_->original("TAVRIL.NAM");
+  const auto withLine = [&](std::size_t line, const std::string& name) {
+    std::istringstream in(nameFile);
+    std::string text;
+    std::size_t k = 0;
+    for (std::string l; std::getline(in, l);) text += (++k == line ? name : l) + "\n";
+    return text;
+  };
+  struct Case {
+    std::size_t line;  // name-file line given /dev/full, 0 for none
+    std::string launch;
+    std::string console;
+    std::string drs;  // the DRS input file afterwards (unless it is /dev/full)
+  };
+  const std::vector<Case> cases = {
+      {6, "", vleListed + " ERROR: DRS INPUT FILE /dev/full CANNOT BE WRITTEN (NO SPACE LEFT ON DEVICE)\n", ""},
+      {7, "", vleListed + " ERROR: SCRATCH FILE /dev/full CANNOT BE WRITTEN (NO SPACE LEFT ON DEVICE)\n", beforeVleGroups},
+      // The first answer cannot be logged: nothing has been written to the DRS input file yet.
+      {9, "", consoleTo(" ENTER 1, 2, ..., OR 5 TO SELECT, 0 TO CONTINUE: ") +
+                  "\n ERROR: LOG FILE /dev/full CANNOT BE WRITTEN (NO SPACE LEFT ON DEVICE)\n", ""},
+      {0, "trap \"\" XFSZ; ulimit -f " + std::to_string(kLimitBlocks) + "; exec \"$0\"",
+       vleListed + " ERROR: DRS INPUT FILE drs.inp CANNOT BE WRITTEN (FILE TOO LARGE)\n", fullDrs.substr(0, kLimitBlocks * 512)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line == 0 ? "file size limit" : "name-file line " + std::to_string(c.line) + " is /dev/full");
+    if (c.line != 0) writeFile(bank_->dir().file("TAVRIL.NAM"), withLine(c.line, "/dev/full"));
+    const Outcome o = bank_->runAnswers(answers, c.launch);
+    writeFile(bank_->dir().file("TAVRIL.NAM"), nameFile);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(maskDates(o.console), maskDates(c.console));
+    if (c.line != 6) {
+      EXPECT_EQ(maskDates(bank_->dir().read("drs.inp")), maskDates(c.drs));
+    }
+  }
+}
+
 // A databank file that cannot be read (not for root, who reads every file).
 TEST_F(HardeningTest, FilesWithoutReadPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: every file is readable";
@@ -440,7 +502,7 @@ TEST_F(HardeningTest, FilesWithoutReadPermission) {
 TEST_F(HardeningTest, EndOfInputAfterEveryLineOfTheDemoSession) {
   std::vector<std::string> answers;
   {
-    std::istringstream in(readFile(std::string(TAVRIL_SOURCE_DIR) + "/examples/demo/answers.txt"));
+    std::istringstream in(demoAnswers());
     for (std::string line; std::getline(in, line);) answers.push_back(line);
   }
   ASSERT_FALSE(answers.empty());

@@ -88,7 +88,7 @@ class RegressionSession {
       : in_(lines(answers)), session_(std::make_unique<Session>(in_, out_)) {
     session_->table.count = tableCount;
     BLDLBL(*session_, 99);
-    session_->drs.open(dir_.file("drs.inp"), std::ios::out | std::ios::trunc | std::ios::binary);
+    session_->drs.open(dir_.file("drs.inp"), "DRS INPUT FILE", OutputFile::Mode::replace);
   }
   Session& s() { return *session_; }
   std::string console() const { return out_.str(); }

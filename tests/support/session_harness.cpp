@@ -87,6 +87,16 @@ RunResult runTavrilInput(const TempDir& dir, const std::string& input) {
   return runCommand("timeout 60 " + quote(TAVRIL_BIN) + " < answers.txt", dir.path());
 }
 
+RunResult runTavrilWithArguments(const TempDir& dir, const std::vector<std::string>& args, const std::string& input) {
+  dir.write("answers.txt", input);
+  std::string command = "timeout 60 " + quote(TAVRIL_BIN);
+  for (const auto& a : args) command += " " + quote(a);
+  const TempDir errors;  // apart from dir, so that dir shows only what tavril wrote
+  RunResult r = runCommand(command + " < answers.txt 2> " + quote(errors.file("stderr.txt")), dir.path());
+  r.errors = errors.read("stderr.txt");
+  return r;
+}
+
 RunResult runTavril(const TempDir& dir, const std::vector<std::string>& answers) {
   std::string input;
   for (const auto& a : answers) input += a + "\n";
@@ -105,6 +115,24 @@ std::string lines(const std::vector<std::string>& l) {
   std::string text;
   for (const auto& line : l) text += line + "\n";
   return text;
+}
+
+namespace {
+std::string readSourceFile(const std::string& relative) {
+  std::ifstream in(std::string(TAVRIL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  if (!in) ADD_FAILURE() << "cannot read " << relative;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+std::string demoBankSource() { return readSourceFile("examples/demo/demo.yaml"); }
+
+std::string demoAnswers() { return readSourceFile("examples/demo/answers.txt"); }
+
+std::vector<std::string> demoComponentAnswers() {
+  return {"3", "1", "2", "4", "5", "6", "7", "8", "10", "11", "", "N"};
 }
 
 std::string bannerText() {

@@ -30,6 +30,7 @@ class TempDir {
 struct RunResult {
   int status = -1;       // exit status, or 128 + signal number
   std::string output;    // standard output (and, for tavril-bank, standard error appended)
+  std::string errors;    // standard error, for the runs that keep it apart
 };
 
 /// Runs `tavril-bank build` on the YAML text into dir (the databank files and TAVRIL.NAM land in dir).
@@ -39,6 +40,9 @@ RunResult buildBank(const TempDir& dir, const std::string& yaml);
 /// Runs tavril in dir with the answers (lines joined by '\n', each ended) on standard input.
 RunResult runTavril(const TempDir& dir, const std::vector<std::string>& answers);
 RunResult runTavrilInput(const TempDir& dir, const std::string& input);
+/// Runs tavril in dir with command-line arguments and the input (written to dir/answers.txt) on standard
+/// input; standard output and standard error are captured apart.
+RunResult runTavrilWithArguments(const TempDir& dir, const std::vector<std::string>& args, const std::string& input);
 
 /// Runs a shell command (with `cd dir &&` when dir is not empty); captures standard output.
 RunResult runCommand(const std::string& command, const std::string& dir = "");
@@ -52,6 +56,15 @@ std::string lines(const std::vector<std::string>& l);
 
 /// The console text that every session begins with: the "1" line and the banner, installation DEMOSITE.
 std::string bannerText();
+
+/// The demo databank's source (examples/demo/demo.yaml) and the demo's scripted answers
+/// (examples/demo/answers.txt).
+std::string demoBankSource();
+std::string demoAnswers();
+
+/// The answers that choose, by DDB number, the components of every data set of the demo databank and
+/// then end the component selection.
+std::vector<std::string> demoComponentAnswers();
 
 
 }  // namespace tavril::testing

@@ -1,5 +1,6 @@
-// Whole-command tests of tavril-bank: the demo databank, build -> dump -> build, bad sources,
-// replacing a directory only on success, and the synthetic databank.
+// Whole-command tests of tavril-bank: the demo databank, build -> dump -> build, bad sources, writing
+// into a directory without touching the files the tool did not write, and the synthetic databank.
+#include <map>
 #include <set>
 
 #include "tools/bank_support.h"
@@ -177,25 +178,121 @@ TEST(BankTool, BadSourcesAreRefusedWithTheirLine) {
   }
 }
 
-TEST(BankTool, ExistingDirectoryIsReplacedOnlyOnSuccess) {
-  ScratchDir dir;
-  fs::create_directory(dir / "bank");
-  writeText(dir / "bank" / "old.txt", "old");
-  writeText(dir / "bad.yaml", "components:\n  - {ddb: 1, colour: red}\n");
-  RunResult bad = runBank("build " + q(dir / "bad.yaml") + " " + q(dir / "bank"), dir.path());
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_TRUE(fs::exists(dir / "bank" / "old.txt"));
-  writeText(dir / "good.yaml", "components:\n  - {ddb: 1}\n");
-  RunResult good = runBank("build " + q(dir / "good.yaml") + " " + q(dir / "bank"), dir.path());
-  EXPECT_EQ(good.status, 0) << good.err;
-  EXPECT_FALSE(fs::exists(dir / "bank" / "old.txt"));
-  EXPECT_TRUE(fs::exists(dir / "bank" / "TAVRIL.NAM"));
-  std::size_t entries = 0;
-  for (const auto& e : fs::directory_iterator(dir.path())) {
-    (void)e;
-    ++entries;
+/// Every file under a directory (names relative to it) with its bytes.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    files[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? readText(e.path()) : "(directory)";
   }
-  EXPECT_EQ(entries, 3u);  // bad.yaml, good.yaml, bank
+  return files;
+}
+
+const std::string kTwoBanks =
+    "components:\n  - {ddb: 1, alias: AAA}\n  - {ddb: 2, alias: BBB}\n"
+    "vle:\n  datasets:\n    - {components: [1, 2], kind: 1, points: [[0.5, 0.6, 7]]}\n";
+const std::string kLle = "lle:\n  datasets:\n    - {components: [1, 2], points: [{mask: 1, t: 5, phases: [[9]]}]}\n";
+// The files a build of kTwoBanks writes, and with kLle added.
+const std::string kVleFiles =
+    "TAVRIL.NAM\naux.txt\ncmpprop.dat\ncomplist.txt\njournal.dat\npure.dat\nvle.dat\nvle.ptr\nvle.ref\nvle.sys\n";
+const std::string kVleAndLleFiles =
+    "TAVRIL.NAM\naux.txt\ncmpprop.dat\ncomplist.txt\njournal.dat\nlle.dat\nlle.ptr\nlle.ref\nlle.sys\npure.dat\n"
+    "vle.dat\nvle.ptr\nvle.ref\nvle.sys\n";
+
+TEST(BankTool, BuildWritesItsOwnFilesAndLeavesTheOthers) {
+  ScratchDir dir;
+  const fs::path sub = dir / "sub";
+  fs::create_directory(sub);
+  // The source inside the target directory, and files of the user's beside it.
+  writeText(sub / "my.yaml", kTwoBanks + kLle);
+  writeText(sub / "results.csv", "T,P\n25,760\n");
+  RunResult first = runBank("build " + q(sub / "my.yaml") + " " + q(sub), dir.path());
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(readText(sub / "my.yaml"), kTwoBanks + kLle);
+  EXPECT_EQ(readText(sub / "results.csv"), "T,P\n25,760\n");
+  EXPECT_EQ(readText(sub / ".tavril-bank-files"), kVleAndLleFiles);
+  // The databank files, the list, the user's two files, and no staging directory left behind.
+  EXPECT_EQ(snapshot(sub).size(), 14u + 3u);
+
+  // A session's files appear beside the databank.
+  writeText(sub / "drs.inp", "DRS\n");
+  writeText(sub / "tavril.log", "1\n");
+  const auto before = snapshot(sub);
+
+  // A source with a typo is refused: the directory stays as it was, the session's files too.
+  writeText(sub / "my.yaml", kTwoBanks + "lle:\n  datasets:\n    - {componets: [1, 2], points: []}\n");
+  RunResult typo = runBank("build " + q(sub / "my.yaml") + " " + q(sub), dir.path());
+  EXPECT_EQ(typo.status, 1);
+  EXPECT_EQ(typo.err, "tavril-bank: " + (sub / "my.yaml").string() + ":9: unknown key 'componets' in LLE data set 1\n");
+  auto expected = before;
+  expected["my.yaml"] = readText(sub / "my.yaml");
+  EXPECT_EQ(snapshot(sub), expected);
+
+  // A build that fails while writing (here at the file size limit) leaves the databank as it was.
+  writeText(sub / "my.yaml", kTwoBanks + kLle);
+  RunResult limited = runBank("", dir.path(), "trap '' XFSZ; ulimit -f 1; exec \"$0\" build " + q(sub / "my.yaml") + " " + q(sub));
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.err, "tavril-bank: cannot write " + (sub / "pure.dat").string() + ": File too large\n");
+  EXPECT_EQ(snapshot(sub), before);
+
+  // The source gives up its LLE databank: the build removes the LLE files it wrote before, and only those.
+  writeText(sub / "my.yaml", kTwoBanks);
+  RunResult smaller = runBank("build " + q(sub / "my.yaml") + " " + q(sub), dir.path());
+  ASSERT_EQ(smaller.status, 0) << smaller.err;
+  for (const char* f : {"lle.dat", "lle.ptr", "lle.ref", "lle.sys"}) EXPECT_FALSE(fs::exists(sub / f)) << f;
+  EXPECT_EQ(readText(sub / ".tavril-bank-files"), kVleFiles);
+  for (const char* f : {"my.yaml", "results.csv", "drs.inp", "tavril.log", "vle.sys", "TAVRIL.NAM"}) {
+    EXPECT_TRUE(fs::exists(sub / f)) << f;
+  }
+  EXPECT_EQ(snapshot(sub).size(), 10u + 5u);
+}
+
+TEST(BankTool, RefusesATargetThatIsAFileAndASourceTheBuildWouldOverwrite) {
+  struct Case {
+    const char* what;
+    std::string source;  // where the source lies, relative to the scratch directory
+    std::string target;
+    std::string message;  // after "tavril-bank: " and the scratch directory
+  };
+  const std::vector<Case> cases = {
+      {"a target that is a file", "good.yaml", "notes.txt", "/notes.txt: exists and is not a directory"},
+      {"a source named as a databank file", "bank/complist.txt", "bank",
+       "/bank/complist.txt: is the source; the build writes a file of that name"},
+      {"the same source by another path", "bank/TAVRIL.NAM", "bank/../bank",
+       "/bank/../bank/TAVRIL.NAM: is the source; the build writes a file of that name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    fs::create_directory(dir / "bank");
+    writeText(dir / c.source, kTwoBanks);
+    writeText(dir / "notes.txt", "my notes\n");
+    const auto before = snapshot(dir.path());
+    RunResult r = runBank("build " + q(dir / c.source) + " " + q(dir / c.target), dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tavril-bank: " + dir.path().string() + c.message + "\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+}
+
+TEST(BankTool, TheListOfWrittenFilesRemovesNothingElse) {
+  ScratchDir dir;
+  const fs::path bank = dir / "bank";
+  fs::create_directory(bank);
+  fs::create_directory(bank / "old-results");
+  writeText(dir / "outside.txt", "outside\n");
+  writeText(bank / "vle.old", "written by an earlier build\n");
+  // Names that reach out of the directory, a directory, the list itself and a staging directory's name
+  // are never removed; a plain name of a file the build no longer writes is.
+  writeText(bank / ".tavril-bank-files", "../outside.txt\n" + dir.path().string() + "/outside.txt\nold-results\n"
+                                         ".tavril-bank-files\n.tavril-bank-build-x\n\nvle.old\n");
+  writeText(dir / "s.yaml", kTwoBanks);
+  RunResult r = runBank("build " + q(dir / "s.yaml") + " " + q(bank), dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readText(dir / "outside.txt"), "outside\n");
+  EXPECT_TRUE(fs::is_directory(bank / "old-results"));
+  EXPECT_FALSE(fs::exists(bank / "vle.old"));
+  EXPECT_EQ(readText(bank / ".tavril-bank-files"), kVleFiles);
 }
 
 TEST(BankTool, SynthIsSeededAndKeepsThePairCount) {

@@ -63,10 +63,17 @@ struct RunResult {
   std::string out, err;
 };
 
-/// Runs tavril-bank with the given (already shell-quoted) arguments.
-inline RunResult runBank(const std::string& args, const fs::path& scratch) {
+/// Runs tavril-bank with the given (already shell-quoted) arguments. With `launch`, runs that shell
+/// command instead, with the tool as "$0" (the arguments are then part of it).
+inline RunResult runBank(const std::string& args, const fs::path& scratch, const std::string& launch = "") {
   fs::path out = scratch / "bank.stdout", err = scratch / "bank.stderr";
-  std::string cmd = std::string("'") + TAVRIL_BANK_BIN + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+  std::string program = std::string("'") + TAVRIL_BANK_BIN + "' " + args;
+  if (!launch.empty()) {
+    std::string quoted;
+    for (char c : launch) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    program = "sh -c '" + quoted + "' '" + TAVRIL_BANK_BIN + "'";
+  }
+  std::string cmd = program + " >'" + out.string() + "' 2>'" + err.string() + "'";
   int rc = std::system(cmd.c_str());
   RunResult r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -1,6 +1,8 @@
 // Whole sessions of the VLE search: bounds, listing, selection and the data groups written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,88 @@ TEST(VleSession, AntoineBoundTestAndDataGroup) {
                 lines({";", "IN-UNITS  SI  TEMP=C  PRES=MMHG", ";", ";", ";"}));
 }
 
+// Bounds against estimates from published Antoine constants (log10 P[mmHg] = A - B/(C + t[C]), converted
+// from Poling, Prausnitz and O'Connell, The Properties of Gases and Liquids, 5th ed. (2001)):
+//   ethanol A = 8.21185, B = 1648.220, C = 230.918;  water A = 7.99074, B = 1687.537, C = 230.170.
+// Data set 1, isothermal at 303.15 K: t = 303.15 - 273.1499938964844 (the 4-byte 273.15) = 30.0000061 C;
+//   P(ethanol) = 10^(8.21185 - 1648.220/260.918006) = 78.4958 mmHg,
+//   P(water)   = 10^(7.99074 - 1687.537/260.170006) = 31.9488 mmHg.
+// Data set 2, isobaric at 760 mmHg (log10 760 = 2.8808136):
+//   T(ethanol) = 1648.220/(8.21185 - 2.8808136) - 230.918 = 78.2564 C,
+//   T(water)   = 1687.537/(7.99074 - 2.8808136) - 230.170 = 100.0768 C
+//   (with +C in place of -C they would be 540.09 and 560.42 C).
+// Points: ethanol (1) + water (2), three of the published points of each set.
+//   Set 1: Pemberton, R. C.; Mash, C. J. J. Chem. Thermodyn. 10 (1978) 867-888, at 303.15 K; P in kPa
+//   times 7.500617 mmHg/kPa, to 0.001 mmHg (4.413, 9.663 and 10.473 kPa).
+//   Set 2: Rieder, R. M.; Thompson, A. R. Ind. Eng. Chem. 41 (1949) 2905-2908, at 760 mmHg; T/K - 273.15
+//   (372.45, 353.15 and 351.45 K).
+TEST(VleSession, BoundsAgainstPublishedAntoineConstants) {
+  TempDir dir;
+  buildBank(dir, R"(
+components:
+  - {ddb: 1, number: 9, alias: WATER, formula: H2O, cas: 7732-18-5, name: WATER,
+     antoine1: {a: 7.99074, b: 1687.537, c: 230.170, tmin: 0, tmax: 200}}
+  - {ddb: 2, number: 9, alias: ETHANOL, formula: C2H6O, cas: 64-17-5, name: ETHANOL,
+     antoine1: {a: 8.21185, b: 1648.220, c: 230.918, tmin: 3, tmax: 96}}
+journals:
+  - {number: 1, name: "J. CHEM. THERMODYN."}
+  - {number: 2, name: "IND. ENG. CHEM."}
+vle:
+  references:
+    - {number: 1, journal: 1, text: "PEMBERTON R.C., MASH C.J.@ 10 (1978) 867-888"}
+    - {number: 2, journal: 2, text: "RIEDER R.M., THOMPSON A.R.@ 41 (1949) 2905-2908"}
+  datasets:
+    - {components: [2, 1], kind: 1, fixed: 303.15, reference: 1,
+       points: [[0.00435, 0.0412, 33.100], [0.50492, 0.6797, 72.478], [0.98153, 0.9819, 78.554]]}
+    - {components: [2, 1], kind: 2, fixed: 760.0, reference: 2,
+       points: [[0.0028, 0.032, 99.30], [0.506, 0.661, 80.00], [0.917, 0.906, 78.30]]}
+)");
+  auto isothermal = [](const std::string& row) {
+    return row + "    X Y P     3      T =     30.00     P =    33.10 -    78.55         1\n";
+  };
+  auto isobaric = [](const std::string& row) {
+    return row + "    X Y T     3      P =    760.00     T =    78.30 -    99.30         2\n";
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> bounds;  // maximum and minimum pressure, maximum and minimum temperature
+    std::string rows;                 // the listing rows, "" when nothing is found
+  };
+  const Case cases[] = {
+      {"maximum pressure at the isobaric set's 760 mmHg: inclusive", {"760", "", "", ""},
+       isothermal("   1") + isobaric("   2")},
+      {"maximum pressure between the isothermal estimates", {"78.4", "", "", ""}, ""},
+      {"minimum pressure below both isothermal estimates", {"", "30", "", ""}, isothermal("   1") + isobaric("   2")},
+      {"minimum pressure between the isothermal estimates", {"", "50", "", ""}, isobaric("   1")},
+      {"maximum temperature just above water's 100.077 C", {"", "", "100.1", ""},
+       isothermal("   1") + isobaric("   2")},
+      {"maximum temperature between the isobaric estimates", {"", "", "100", ""}, isothermal("   1")},
+      {"minimum temperature just below ethanol's 78.256 C", {"", "", "", "78.2"}, isobaric("   1")},
+      {"minimum temperature between the isobaric estimates", {"", "", "", "78.3"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> answers = choose({"1", "2"}) + std::vector<std::string>{"1"} + c.bounds;
+    if (!c.rows.empty()) answers.push_back("");
+    RunResult r = runTavril(dir, answers + std::vector<std::string>{"N", "N", "N"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const int found = static_cast<int>(std::count(c.rows.begin(), c.rows.end(), '\n'));
+    const std::string summary = lines({"", " TOTAL OF     " + std::to_string(found) + " VLE DATA SET(S) FOUND IN DDB ",
+                                       "              0 DATA SET(S) WRITTEN TO FILE."});
+    const std::string expected =
+        found == 0 ? kBounds + lines({" NO VLE DATA FOUND FOR COMPONENTS SPECIFIED"}) + summary
+                   : kBounds +
+                         lines({" TOTAL OF     " + std::to_string(found) + " VLE DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED",
+                                "", " THERE ARE   " + std::to_string(found) + " DATA SET(S) FOR:", "",
+                                "     ALIAS            NAME                             DDB NUMBER",
+                                "     ETHANOL          ETHANOL                               2",
+                                "     WATER            WATER                                 1", "",
+                                " SELECT THE DATA SET(S) TO BE WRITTEN TO THE DRS INPUT FILE"}) +
+                         kVleHeading + c.rows + kPrompt + summary;
+    EXPECT_EQ(slice(r.output, " MAXIMUM PRESSURE", "WRITTEN TO FILE.\n"), expected);
+  }
+}
+
 TEST(VleSession, RowLayoutsOfEveryKindAndSize) {
   TempDir dir;
   buildBank(dir, kComponents + "vle:\n" + kReferences + R"(
@@ -251,6 +335,112 @@ TEST(VleSession, SecondSearchContinuesGroupNumbersAndNoneSelectedWritesNothing) 
   EXPECT_NE(r.output.find("    VLE             6            3\n"), std::string::npos) << r.output;
 }
 
+/// A decimal number of `decimals` places written from its value in units of the last place, e.g.
+/// decimalText(1001, 4) == "0.1001".
+std::string decimalText(std::int64_t units, int decimals) {
+  std::string digits = std::to_string(units);
+  if (digits.size() <= static_cast<std::size_t>(decimals)) {
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  }
+  digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+  return digits;
+}
+
+/// A text right-aligned in a field of `width` characters.
+std::string right(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// The largest block the storage holds, a quaternary TPXY set of 150 points (16 words a point, 2410 words
+// from word 1: ten records), and a binary set of 45 points (280 words) that starts 6 words before the end
+// of record 10, so that it needs records 10 to 12 although it is shorter than two records. The points are
+// test patterns, not measured data: every value has exactly the decimals of its row field, so the row
+// shows the decimal text of the source (a 4-byte real lies far closer to it than half a unit of the last
+// place). Every row of both data groups is compared.
+TEST(VleSession, LargeBlocksAreReadWhole) {
+  // Quaternary point p: x(j) = 0.j000 + p/10000, y(j) = 0.(j+3)000 + p/10000, P = 500 + 1.25 p mmHg
+  // (value 1), T = 40 + 0.25 p C (value 2).
+  // Binary point p: x = 0.02 p, y = 0.02 p + 0.05, P = 200 + 2.5 p mmHg at 323.15 K.
+  auto quaternaryX = [](int p, int j) { return decimalText(1000 * j + p, 4); };
+  auto quaternaryP = [](int p) { return decimalText(500000 + 1250 * p, 3); };
+  auto quaternaryT = [](int p) { return decimalText(40000 + 250 * p, 3); };
+  auto binaryX = [](int p) { return decimalText(2000 * p, 5); };
+  auto binaryY = [](int p) { return decimalText(2000 * p + 5000, 5); };
+  auto binaryP = [](int p) { return decimalText(200000 + 2500 * p, 3); };
+
+  std::string quaternary;
+  for (int p = 1; p <= 150; ++p) {
+    quaternary += std::string(p > 1 ? ", " : "") + "[";
+    for (int j = 1; j <= 3; ++j) quaternary += quaternaryX(p, j) + ", " + quaternaryX(p, j + 3) + ", ";
+    quaternary += quaternaryP(p) + ", " + quaternaryT(p) + "]";
+  }
+  std::string binary;
+  for (int p = 1; p <= 45; ++p) {
+    binary += std::string(p > 1 ? ", " : "") + "[" + binaryX(p) + ", " + binaryY(p) + ", " + binaryP(p) + "]";
+  }
+  TempDir dir;
+  buildBank(dir, kComponents + "vle:\n" + kReferences + "  datasets:\n" +
+                     "    - {components: [1, 2, 3, 4], kind: 9, reference: 1, points: [" + quaternary + "]}\n" +
+                     "    - {components: [1, 2], kind: 1, fixed: 323.15, reference: 1, pointer: 2555, points: [" + binary +
+                     "]}\n");
+  RunResult r = runTavril(dir, choose({"1", "2", "3", "4"}) +
+                                   std::vector<std::string>{"1", "", "", "", "", "", "", "ALL", "ALL", "N", "N", "N"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  // The listing's ranges run over all points: P 501.25 to 687.50 and T from 40.25; P 202.50 to 312.50.
+  EXPECT_NE(r.output.find(lines({"   1    X YTP   150      T =     40.25     P =   501.25 -   687.50         1"}) + kPrompt),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(lines({"   1    X Y P    45      T =     50.00     P =   202.50 -   312.50         2"}) + kPrompt),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" TOTAL OF     2 VLE DATA SET(S) FOUND IN DDB \n              2 DATA SET(S) WRITTEN TO FILE.\n"),
+            std::string::npos);
+
+  std::vector<std::string> groups{";",
+                                  "; VLE DATA: DDB SYSTEM NO.=     1; QUATERNARY TPXYDATA AT FIXED T",
+                                  "; REF: AUTHOR A.,",
+                                  ";      J. TEST 1 (2000) 1-2",
+                                  ";   C1  =   1 COMPA            COMPONENT A",
+                                  ";   C2  =   2 COMPB            COMPONENT B",
+                                  ";   C3  =   3 COMPC            COMPONENT C",
+                                  ";   C4  =   4 COMPD            COMPONENT D",
+                                  "DATA-GROUP VLE1",
+                                  "  IN-UNITS SI  TEMP=C  PRES=MMHG",
+                                  "  SYSTEM-DEF  TPXY  C1  C2  C3  C4",
+                                  ";              T C       P MMHG     XC1     XC2     XC3     YC1     YC2     YC3"};
+  // Row: 2X, A4, I3, then T and P (1X,F10.3 each), three x and three y (1X,F7.4 each), "/" or blank.
+  for (int p = 1; p <= 150; ++p) {
+    std::string row = "  " + std::string(p == 1 ? "DATA" : "    ") + right(std::to_string(p), 3) + " " +
+                      right(quaternaryT(p), 10) + " " + right(quaternaryP(p), 10);
+    for (int j = 1; j <= 6; ++j) row += " " + right(quaternaryX(p, j), 7);
+    groups.push_back(row + (p < 150 ? "/" : " "));
+  }
+  groups.insert(groups.end(), {";",
+                               "; VLE DATA: DDB SYSTEM NO.=     2; BINARY     XYP DATA AT FIXED T",
+                               "; REF: AUTHOR A.,",
+                               ";      J. TEST 1 (2000) 1-2",
+                               ";   C1  =   1 COMPA            COMPONENT A",
+                               ";   C2  =   2 COMPB            COMPONENT B",
+                               "DATA-GROUP VLE2",
+                               "  IN-UNITS SI  TEMP=C  PRES=MMHG",
+                               "  SYSTEM-DEF  TPXY  C1  C2",
+                               ";              T C       P MMHG     XC1      YC1"});
+  // Row: 2X, A4, I4, T (323.15 K - 273.15 = 50.000) and P (1X,F10.3), x and y (1X,F8.5), "/" or blank.
+  for (int p = 1; p <= 45; ++p) {
+    groups.push_back("  " + std::string(p == 1 ? "DATA" : "    ") + right(std::to_string(p), 4) + "     50.000 " +
+                     right(binaryP(p), 10) + " " + right(binaryX(p), 8) + " " + right(binaryY(p), 8) +
+                     (p < 45 ? "/" : " "));
+  }
+  const std::string drs = dir.read("drs.inp");
+  EXPECT_EQ(drs.substr(std::min(drs.size(), drs.find(";--"))),
+            lines({";--------------------- VLE DATA ----------------------", ";",
+                   "; NUMBER OF VLE DATA SET(S) SELECTED =    2"}) +
+                padded(groups) + lines({";", "IN-UNITS  SI  TEMP=C  PRES=MMHG", ";", ";", ";"}));
+}
+
+// Data set 1 has more components than the storage holds, data set 2 a header that announces 2000 points;
+// data set 4's block (words 241 to 268) is cut by the end of the data file after record 1, in its second
+// point; data set 5 lies behind the end of the system file.
 TEST(VleSession, DamagedDataSetsAreRefusedWithOneLine) {
   TempDir dir;
   buildBank(dir, kComponents + "vle:\n" + kReferences + R"(
@@ -260,8 +450,10 @@ TEST(VleSession, DamagedDataSetsAreRefusedWithOneLine) {
     - {components: [1, 2], kind: 1, fixed: 298.15, reference: 1, points: [[0.1, 0.3, 100.0]],
        header: {points: 2000}}
     - {components: [1, 2], kind: 1, fixed: 298.15, reference: 1, points: [[0.1, 0.3, 100.0]]}
+    - {components: [1, 2], kind: 1, fixed: 298.15, reference: 1, pointer: 241,
+       points: [[0.1, 0.3, 100.0], [0.2, 0.5, 150.0], [0.3, 0.6, 200.0]]}
     - {components: [1, 2], kind: 1, fixed: 298.15, reference: 1, points: [[0.1, 0.3, 100.0]]}
-truncate: {vle.sys: 3}
+truncate: {vle.sys: 4, vle.dat: 1}
 )");
   RunResult r = runTavril(dir, choose({"1", "2", "3", "4", "5"}) +
                                    std::vector<std::string>{"1", "", "", "", "", "", "", "1", "N", "N", "N"});
@@ -269,7 +461,8 @@ truncate: {vle.sys: 3}
   const std::string boundsWithoutEnd = kBounds.substr(0, kBounds.size() - 1);
   EXPECT_NE(r.output.find(boundsWithoutEnd + lines({" * VLE DATA SET     1 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED",
                                            " * VLE DATA SET     2 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED",
-                                           " * VLE SYSTEM FILE ENDS AT RECORD       4; LATER DATA SETS ARE NOT SEARCHED",
+                                           " * VLE DATA SET     4 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED",
+                                           " * VLE SYSTEM FILE ENDS AT RECORD       5; LATER DATA SETS ARE NOT SEARCHED",
                                            "",
                                            " TOTAL OF     1 VLE DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED"})),
             std::string::npos)

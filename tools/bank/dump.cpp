@@ -10,6 +10,7 @@
 
 #include "encoding.h"
 #include "model.h"
+#include "source_text.h"
 #include "writer.h"
 
 namespace bank {
@@ -90,27 +91,6 @@ class BlockReader {
   std::int64_t at_;
 };
 
-std::string quote(const std::string& s) {
-  std::string r = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') r += '\\';
-    r += c;
-  }
-  return r + "\"";
-}
-
-template <class T>
-std::string real(T v) {
-  if (std::isnan(v)) return ".nan";
-  if (std::isinf(v)) return v > 0 ? ".inf" : "-.inf";
-  char buf[64];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;
-  return std::string(buf, p);
-}
-
-std::string constant(double v) { return v == kMissingConstant ? "~" : real(v); }
-
 bool printable(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= 32 && c <= 126; });
 }
@@ -129,9 +109,11 @@ std::size_t componentSlots(const ByteVec& rec, std::size_t at, std::size_t room)
   return std::max<std::size_t>(n, 1);
 }
 
-class Dumper {
+/// Reads a databank directory into the model, keeping overrides only where the files differ from what
+/// the defaults would give.
+class Reader {
  public:
-  explicit Dumper(const fs::path& dir) : dir_(dir) {
+  explicit Reader(const fs::path& dir) : dir_(dir) {
     std::ifstream nam(dir / "TAVRIL.NAM");
     if (!nam) throw std::runtime_error("cannot open " + (dir / "TAVRIL.NAM").string());
     std::string line;
@@ -142,15 +124,14 @@ class Dumper {
     }
   }
 
-  std::string run() {
-    o_ << "# Databank source dumped by tavril-bank from " << dir_.string() << "\n";
+  Source run() {
     components();
     properties();
     journals();
     const BankId order[] = {BankId::vle, BankId::lle, BankId::he, BankId::act, BankId::gle, BankId::cpe};
     const int firstLine[] = {10, 14, 18, 22, 26, 30};
     for (int i = 0; i < 6; ++i) databank(order[i], firstLine[i]);
-    return o_.str();
+    return std::move(src_);
   }
 
  private:
@@ -164,51 +145,47 @@ class Dumper {
     highest_ = static_cast<std::int64_t>(lines.size());
     Records pure(readAll(file(2)), 1056);
     std::int64_t pureCount = takeI64(pure.record(1), 0) - 1;
-    o_ << "components:\n";
     for (std::int64_t k = 1; k <= highest_; ++k) {
       std::string line = lines[static_cast<std::size_t>(k - 1)];
       if (line.size() > 92) throw std::runtime_error("component list line " + std::to_string(k) + " is longer than 92 columns");
       line.resize(92, ' ');
       std::string where = "component list line " + std::to_string(k);
-      std::int64_t number = 0;
-      if (!readFieldI(line.substr(0, 5), number)) throw std::runtime_error(where + " has no whole number in columns 1-5");
-      o_ << "  - ddb: " << k << "\n";
-      if (number != 0) o_ << "    number: " << number << "\n";
-      field("alias", text(line.substr(5, 16), where));
-      field("formula", text(line.substr(21, 12), where));
-      field("cas", text(line.substr(33, 11), where));
-      field("name", text(line.substr(44, 48), where));
-      if (k > pureCount) continue;
-      ByteVec r = pure.record(1 + k);
-      std::string pw = "pure-component record of DDB number " + std::to_string(k);
-      field("text1", text(takeText(r, 0, 48), pw));
-      field("text2", text(takeText(r, 48, 48), pw));
-      number8("mw", takeF64(r, 148));
-      number8("tc", takeF64(r, 252));
-      number8("pc", takeF64(r, 260));
-      number8("vc", takeF64(r, 268));
-      number8("omega", takeF64(r, 276));
-      number8("mup", takeF64(r, 332));
-      number8("gmuqr", takeF64(r, 172));
-      number8("gmuqq", takeF64(r, 180));
-      antoine("antoine1", r, 108, 132);
-      antoine("antoine2", r, 292, 316);
+      Component c;
+      c.ddb = k;
+      if (!readFieldI(line.substr(0, 5), c.number)) throw std::runtime_error(where + " has no whole number in columns 1-5");
+      c.alias = text(line.substr(5, 16), where);
+      c.formula = text(line.substr(21, 12), where);
+      c.cas = text(line.substr(33, 11), where);
+      c.name = text(line.substr(44, 48), where);
+      if (k <= pureCount) {
+        ByteVec r = pure.record(1 + k);
+        std::string pw = "pure-component record of DDB number " + std::to_string(k);
+        c.text1 = text(takeText(r, 0, 48), pw);
+        c.text2 = text(takeText(r, 48, 48), pw);
+        c.mw = takeF64(r, 148);
+        c.tc = takeF64(r, 252);
+        c.pc = takeF64(r, 260);
+        c.vc = takeF64(r, 268);
+        c.omega = takeF64(r, 276);
+        c.mup = takeF64(r, 332);
+        c.gmuqr = takeF64(r, 172);
+        c.gmuqq = takeF64(r, 180);
+        c.set1 = antoine(r, 108, 132);
+        c.set2 = antoine(r, 292, 316);
+      }
+      src_.components.push_back(std::move(c));
     }
-    if (pureCount != highest_) o_ << "pure_count: " << pureCount << "\n";
+    if (pureCount != highest_) src_.pureCount = pureCount;
   }
 
-  void field(const char* key, const std::string& v) {
-    if (!v.empty()) o_ << "    " << key << ": " << quote(v) << "\n";
-  }
-  void number8(const char* key, double v) {
-    if (v != 0 || std::signbit(v)) o_ << "    " << key << ": " << real(v) << "\n";
-  }
-  void antoine(const char* key, const ByteVec& r, std::size_t reals, std::size_t ints) {
-    double a = takeF64(r, reals), b = takeF64(r, reals + 8), c = takeF64(r, reals + 16);
-    std::int64_t lo = takeI64(r, ints), hi = takeI64(r, ints + 8);
-    if (a == 0 && b == 0 && c == 0 && lo == 0 && hi == 0 && !std::signbit(a) && !std::signbit(b) && !std::signbit(c)) return;
-    o_ << "    " << key << ": {a: " << real(a) << ", b: " << real(b) << ", c: " << real(c) << ", tmin: " << lo
-       << ", tmax: " << hi << "}\n";
+  static AntoineSet antoine(const ByteVec& r, std::size_t reals, std::size_t ints) {
+    AntoineSet a;
+    a.a = takeF64(r, reals);
+    a.b = takeF64(r, reals + 8);
+    a.c = takeF64(r, reals + 16);
+    a.tmin = takeI64(r, ints);
+    a.tmax = takeI64(r, ints + 8);
+    return a;
   }
 
   void properties() {
@@ -217,8 +194,6 @@ class Dumper {
     std::int64_t r = takeI64(f.record(1), 80);
     std::int64_t e = takeI64(f.record(r), 0);
     if (r < 1 || e < 0 || e > 1000000) throw std::runtime_error("component property file has a damaged directory");
-    if (e == 0) return;
-    o_ << "properties:\n";
     for (std::int64_t i = 0; i < e; ++i) {
       std::string name;
       for (std::int64_t j = 0; j < 3; ++j) {
@@ -231,16 +206,21 @@ class Dumper {
         name += takeText(f.record(rec), static_cast<std::size_t>(8 * (w - 1)), 4);
       }
       ByteVec p = f.record(7 * (i + 1) - 5);
-      o_ << "  - {name: " << quote(text(name, "component property file entry " + std::to_string(i + 1)))
-         << ", mw: " << constant(takeF64(p, 16)) << ", tc: " << constant(takeF64(p, 40))
-         << ", pc: " << constant(takeF64(p, 64)) << ", vc: " << constant(takeF64(p, 88))
-         << ", zc: " << constant(takeF64(p, 112)) << ", zra: " << constant(takeF64(p, 640)) << "}\n";
+      PropertyEntry entry;
+      entry.name = text(name, "component property file entry " + std::to_string(i + 1));
+      entry.mw = takeF64(p, 16);
+      entry.tc = takeF64(p, 40);
+      entry.pc = takeF64(p, 64);
+      entry.vc = takeF64(p, 88);
+      entry.zc = takeF64(p, 112);
+      entry.zra = takeF64(p, 640);
+      src_.properties.push_back(std::move(entry));
     }
   }
 
   /// Entries of a reference or journal file: record 10 + n for n = 1 .. the last record present.
-  template <class Emit>
-  std::int64_t textEntries(const fs::path& p, std::size_t len, Emit emit) {
+  template <class Take>
+  std::int64_t textEntries(const fs::path& p, std::size_t len, Take take) {
     ByteVec b = readAll(p);
     std::int64_t records = static_cast<std::int64_t>(b.size() / len);
     std::int64_t count = 0;
@@ -248,64 +228,56 @@ class Dumper {
     readFieldI(head.substr(0, 5), count);
     for (std::int64_t n = 1; n <= records - 10; ++n) {
       std::string rec = takeText(b, static_cast<std::size_t>(9 + n) * len, len);
-      emit(n, rec, n == records - 10);
+      take(n, rec, n == records - 10);
     }
     return count;
   }
 
   void journals() {
     std::int64_t last = 0;
-    bool any = false;
-    std::ostringstream list;
     std::int64_t count = textEntries(file(3), 72, [&](std::int64_t n, const std::string& rec, bool isLast) {
-      std::int64_t len = 0;
+      Journal j;
+      j.number = n;
       std::string where = "journal entry " + std::to_string(n);
-      if (!readFieldI(rec.substr(0, 2), len)) throw std::runtime_error(where + " has no whole number in columns 1-2");
-      std::string name = text(rec.substr(2, 70), where);
-      if (len == 0 && name.empty() && !isLast) return;
-      any = true;
+      if (!readFieldI(rec.substr(0, 2), j.length)) throw std::runtime_error(where + " has no whole number in columns 1-2");
+      j.name = text(rec.substr(2, 70), where);
+      // Entries in the gaps between numbers are written by the builder itself.
+      if (j.length == 0 && j.name.empty() && !isLast) return;
       last = n;
-      list << "  - {number: " << n << ", name: " << quote(name);
-      if (len != static_cast<std::int64_t>(name.size())) list << ", length: " << len;
-      list << "}\n";
+      src_.journals.push_back(std::move(j));
     });
-    if (any) o_ << "journals:\n" << list.str();
-    if (count != last + 1) o_ << "journal_count: " << count << "\n";
+    if (count != last + 1) src_.journalCount = count;
   }
 
   void databank(BankId id, int firstLine) {
     fs::path sysPath = file(firstLine + 3);
     if (!fs::exists(sysPath)) return;
+    Databank& bank = src_.bank(id);
+    bank.present = true;
     std::string key = bankKey(id);
-    o_ << key << ":\n";
-    // References.
     std::int64_t last = 0;
-    bool any = false;
-    std::ostringstream list;
     std::int64_t refCount = textEntries(file(firstLine), 76, [&](std::int64_t n, const std::string& rec, bool isLast) {
-      std::int64_t journal = 0;
+      Reference r;
+      r.number = n;
       std::string where = key + " reference entry " + std::to_string(n);
-      if (!readFieldI(rec.substr(0, 3), journal)) throw std::runtime_error(where + " has no whole number in columns 1-3");
-      std::string t = text(rec.substr(3, 73), where);
-      if (journal == 0 && t.empty() && !isLast) return;
-      any = true;
+      if (!readFieldI(rec.substr(0, 3), r.journal)) throw std::runtime_error(where + " has no whole number in columns 1-3");
+      r.text = text(rec.substr(3, 73), where);
+      if (r.journal == 0 && r.text.empty() && !isLast) return;
       last = n;
-      list << "    - {number: " << n << ", journal: " << journal << ", text: " << quote(t) << "}\n";
+      bank.references.push_back(std::move(r));
     });
-    if (any) o_ << "  references:\n" << list.str();
-    if (refCount != last + 1) o_ << "  reference_count: " << refCount << "\n";
+    if (refCount != last + 1) bank.referenceCount = refCount;
     Records sys(readAll(sysPath), systemRecordLength(id));
     Records ptr(readAll(file(firstLine + 1)), 16);
     std::int64_t n = sys.count();
     std::int64_t count = takeI64(ptr.record(9), 0);
-    if (count != n + 1) o_ << "  count: " << count << "\n";
+    if (count != n + 1) bank.count = count;
     if (id == BankId::act) {
-      actDatasets(sys, ptr);
+      actDatasets(bank, sys, ptr);
       return;
     }
     WordStream data(readAll(file(firstLine + 2)));
-    if (data.tailFill() != 0) o_ << "  tail_fill: " << data.tailFill() << "\n";
-    o_ << "  datasets:" << (n == 0 ? " []\n" : "\n");
+    bank.tailFill = data.tailFill();
     std::vector<std::int64_t> pointers;
     for (std::int64_t k = 1; k <= n; ++k) pointers.push_back(takeI64(ptr.record(10 + k), 0));
     std::vector<std::int64_t> sorted = pointers;
@@ -321,7 +293,7 @@ class Dumper {
       DataSet d = decodeDataSet(id, sys.record(k), data, p, limit);
       if (p != expected) d.pointer = p;
       if (p > 0) next = std::max(next, p + static_cast<std::int64_t>(encodeBlock(id, d, p).size()));
-      emitDataSet(id, d);
+      bank.datasets.push_back(std::move(d));
     }
   }
 
@@ -478,125 +450,46 @@ class Dumper {
     return d;
   }
 
-  void emitDataSet(BankId id, const DataSet& d) {
-    o_ << "    - components: [";
-    for (std::size_t i = 0; i < d.components.size(); ++i) o_ << (i ? ", " : "") << d.components[i];
-    o_ << "]\n";
-    auto real8 = [&](const char* key, double v) {
-      if (v != 0 || std::signbit(v)) o_ << "      " << key << ": " << real(v) << "\n";
-    };
-    auto int8 = [&](const char* key, std::int64_t v, std::int64_t dflt) {
-      if (v != dflt) o_ << "      " << key << ": " << v << "\n";
-    };
-    switch (id) {
-      case BankId::vle:
-        o_ << "      kind: " << d.kind << "\n";
-        real8("fixed", d.fixed);
-        int8("reference", d.reference, 0);
-        break;
-      case BankId::he:
-      case BankId::cpe:
-        real8("temperature", d.temperature);
-        real8("pressure", d.pressure);
-        int8("kind", d.kind, 0);
-        int8("reference", d.reference, 0);
-        break;
-      case BankId::gle:
-        o_ << "      kind: " << d.kind << "\n";
-        int8("quantity", d.quantity, 0);
-        int8("punit", d.punit, 0);
-        int8("tunit", d.tunit, 0);
-        real8("fixed", d.fixed);
-        int8("ngas", d.ngas, 1);
-        int8("reference", d.reference, 0);
-        break;
-      case BankId::lle:
-        int8("reference", d.reference, 0);
-        real8("pressure", d.pressure);
-        int8("nphase", d.nphase, -1);
-        break;
-      case BankId::act: break;
-    }
-    if (id == BankId::lle) {
-      std::int64_t slots = lleSlots(d);
-      std::size_t per = d.components.size() - 1;
-      o_ << "      points:" << (d.llePoints.empty() ? " []" : "") << "\n";
-      for (const LlePoint& p : d.llePoints) {
-        o_ << "        - {mask: " << p.mask << ", t: " << real(p.t);
-        int present = per > 0 ? llePhasesPresent(p.mask, slots) : 0;
-        if (present > 0) {
-          o_ << ", phases: [";
-          for (int q = 0; q < present; ++q) {
-            o_ << (q ? ", " : "") << "[";
-            for (std::size_t j = 0; j < per; ++j) {
-              std::size_t at = static_cast<std::size_t>(q) * per + j;
-              o_ << (j ? ", " : "") << real(at < p.amounts.size() ? p.amounts[at] : 0.0f);
-            }
-            o_ << "]";
-          }
-          o_ << "]";
-        }
-        o_ << "}\n";
-      }
-    } else {
-      o_ << "      points:" << (d.points.empty() ? " []" : "") << "\n";
-      for (const auto& pt : d.points) {
-        o_ << "        - [";
-        for (std::size_t i = 0; i < pt.size(); ++i) o_ << (i ? ", " : "") << real(pt[i]);
-        o_ << "]\n";
-      }
-    }
-    if (d.pointer) o_ << "      pointer: " << *d.pointer << "\n";
-    for (const auto* group : {&d.header, &d.system}) {
-      if (group->empty()) continue;
-      o_ << "      " << (group == &d.header ? "header" : "system") << ": {";
-      bool first = true;
-      for (const auto& [k, v] : *group) {
-        o_ << (first ? "" : ", ") << k << ": " << v;
-        first = false;
-      }
-      o_ << "}\n";
-    }
-  }
-
-  void actDatasets(const Records& sys, const Records& ptr) {
+  void actDatasets(Databank& bank, const Records& sys, const Records& ptr) {
     std::int64_t n = sys.count();
     std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> expected;
-    if (n > 0) o_ << "  datasets:\n";
     for (std::int64_t l = 1; l <= n; ++l) {
       ByteVec r = sys.record(l);
-      std::int64_t c1 = takeI64(r, 0);
-      o_ << "    - {components: [" << c1 << ", " << takeI64(r, 8) << "], reference: " << takeI64(r, 16)
-         << ", t: " << real(takeF64(r, 24)) << ", gamma: " << real(takeF64(r, 32));
-      if (std::int64_t code = takeI64(r, 40)) o_ << ", code: " << code;
-      if (std::int64_t extra = takeI64(r, 48)) o_ << ", extra: " << extra;
-      o_ << "}\n";
+      DataSet d;
+      const std::int64_t c1 = takeI64(r, 0);
+      d.components = {c1, takeI64(r, 8)};
+      d.reference = takeI64(r, 16);
+      d.temperature = takeF64(r, 24);
+      d.gamma = takeF64(r, 32);
+      d.kind = takeI64(r, 40);
+      d.extra = takeI64(r, 48);
+      bank.datasets.push_back(std::move(d));
       auto& e = expected[c1];
       if (e.first == 0) e.first = l;
       e.second = l;
     }
     std::int64_t slots = ptr.count() - 10;
-    std::ostringstream list;
     for (std::int64_t j = 1; j <= slots; ++j) {
       ByteVec r = ptr.record(10 + j);
       std::pair<std::int64_t, std::int64_t> have{takeI64(r, 0), takeI64(r, 8)};
       auto it = expected.find(j);
       std::pair<std::int64_t, std::int64_t> want = it == expected.end() ? std::pair<std::int64_t, std::int64_t>{0, 0} : it->second;
-      if (have != want || j > highest_) {
-        list << "    - {ddb: " << j << ", first: " << have.first << ", last: " << have.second << "}\n";
-      }
+      if (have != want || j > highest_) bank.actPointers.push_back(ActPointer{j, have.first, have.second});
     }
-    if (!list.str().empty()) o_ << "  pointers:\n" << list.str();
   }
 
   fs::path dir_;
   std::vector<std::string> names_;
   std::int64_t highest_ = 0;
-  std::ostringstream o_;
+  Source src_;
 };
 
 }  // namespace
 
-std::string dumpDirectory(const fs::path& dir) { return Dumper(dir).run(); }
+Source readDirectory(const fs::path& dir) { return Reader(dir).run(); }
+
+std::string dumpDirectory(const fs::path& dir) {
+  return writeSource(readDirectory(dir), "Databank source dumped by tavril-bank from " + dir.string());
+}
 
 }  // namespace bank

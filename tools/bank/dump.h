@@ -1,10 +1,17 @@
-// Reading a databank directory back into the source format.
+// Reading a databank directory back into the model of a source.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "model.h"
+
 namespace bank {
+
+/// The databank of `dir` (the files its TAVRIL.NAM names) as a source would describe it, with overrides
+/// (counts, pointers, header and system values) only where the files differ from what the defaults
+/// give. Throws std::runtime_error naming the file and record of what cannot be read.
+Source readDirectory(const std::filesystem::path& dir);
 
 /// The source text that builds `dir` again byte for byte (for directories this tool wrote).
 std::string dumpDirectory(const std::filesystem::path& dir);

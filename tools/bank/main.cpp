@@ -2,14 +2,17 @@
 // seeded synthetic databanks for benchmarks.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
-#include <random>
 #include <string>
-#include <system_error>
+#include <vector>
 
 #include "dump.h"
+#include "output_dir.h"
 #include "source.h"
 #include "synth.h"
 #include "writer.h"
@@ -18,53 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// A fresh empty directory next to `dir`, for writing before the final rename.
-fs::path makeSiblingTemp(const fs::path& dir, const char* tag) {
-  fs::path parent = dir.parent_path();
-  if (parent.empty()) parent = ".";
-  std::string base = dir.filename().string();
-  std::random_device rd;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path p = parent / ("." + base + "." + tag + "-" + std::to_string(rd() % 1000000));
-    std::error_code ec;
-    if (fs::create_directory(p, ec)) return p;
-    if (ec) throw bank::WriteError("cannot create a directory next to " + dir.string() + ": " + ec.message());
-  }
-  throw bank::WriteError("cannot create a temporary directory next to " + dir.string());
-}
-
-/// Replaces `dir` by the finished `tmp` (an existing `dir` goes only now).
-void moveIntoPlace(const fs::path& tmp, const fs::path& dir) {
-  std::error_code ec;
-  fs::path old;
-  if (fs::exists(fs::symlink_status(dir))) {
-    if (!fs::is_directory(fs::symlink_status(dir))) {
-      throw bank::WriteError(dir.string() + " exists and is not a directory");
-    }
-    old = makeSiblingTemp(dir, "old");
-    fs::remove(old);
-    fs::rename(dir, old, ec);
-    if (ec) throw bank::WriteError("cannot replace " + dir.string() + ": " + ec.message());
-  }
-  fs::rename(tmp, dir, ec);
-  if (ec) {
-    if (!old.empty()) fs::rename(old, dir);
-    throw bank::WriteError("cannot create " + dir.string() + ": " + ec.message());
-  }
-  if (!old.empty()) fs::remove_all(old, ec);
-}
-
-/// Runs `write` into a temporary sibling of `dir`, then puts the result in place.
-template <class Write>
-int writeAtomically(const fs::path& dir, Write write) {
-  fs::path tmp;
+/// Runs a verb that writes into a directory; a failure is its one line on standard error, status 1.
+int writeInto(const fs::path& dir, const std::vector<fs::path>& inputs,
+              const std::function<void(const fs::path& staging)>& write) {
   try {
-    tmp = makeSiblingTemp(dir, "new");
-    write(tmp);
-    moveIntoPlace(tmp, dir);
+    bank::writeIntoDirectory(dir, inputs, write);
   } catch (const std::exception& e) {
-    std::error_code ec;
-    if (!tmp.empty()) fs::remove_all(tmp, ec);
     std::cerr << "tavril-bank: " << e.what() << "\n";
     return 1;
   }
@@ -80,7 +42,8 @@ int main(int argc, char** argv) {
   std::string source, outDir;
   CLI::App* build = app.add_subcommand("build", "Compile a databank source (YAML) into a databank directory");
   build->add_option("SOURCE", source, "databank source file")->required();
-  build->add_option("DIR", outDir, "databank directory to write (replaced only on success)")->required();
+  build->add_option("DIR", outDir, "databank directory to write into (files the tool did not write there stay)")
+      ->required();
 
   std::string dumpDir;
   CLI::App* dump = app.add_subcommand("dump", "Print a databank directory in the source format");
@@ -108,14 +71,18 @@ int main(int argc, char** argv) {
       std::cerr << ": " << e.what() << "\n";
       return 1;
     }
-    return writeAtomically(outDir, [&](const fs::path& tmp) { bank::writeDirectory(src, tmp); });
+    return writeInto(outDir, {source}, [&](const fs::path& staging) { bank::writeDirectory(src, staging); });
   }
   if (dump->parsed()) {
     try {
       std::string text = bank::dumpDirectory(dumpDir);
       std::cout << text;
       std::cout.flush();
-      return std::cout ? 0 : 1;
+      if (!std::cout) {
+        std::cerr << "tavril-bank: standard output cannot be written: " << std::strerror(errno) << "\n";
+        return 1;
+      }
+      return 0;
     } catch (const std::exception& e) {
       std::cerr << "tavril-bank: " << e.what() << "\n";
       return 1;
@@ -140,7 +107,7 @@ int main(int argc, char** argv) {
       std::cerr << "tavril-bank: --pair-datasets cannot exceed --datasets\n";
       return 1;
     }
-    return writeAtomically(so.out, [&](const fs::path& tmp) { bank::writeSynthetic(so, tmp); });
+    return writeInto(so.out, {}, [&](const fs::path& staging) { bank::writeSynthetic(so, staging); });
   }
   return 0;
 }

@@ -3,10 +3,16 @@
 # the command line.
 find_package(yaml-cpp REQUIRED)
 find_package(CLI11 REQUIRED)
+find_package(PkgConfig REQUIRED)
+# udunits2 (Debian libudunits2-dev): parsing and conversion of unit texts.
+pkg_check_modules(UDUNITS2 REQUIRED IMPORTED_TARGET udunits)
 set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/source_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/units.cpp
   ${CMAKE_CURRENT_LIST_DIR}/writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dump.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/synth.cpp)
-set(TAVRIL_BANK_LIBRARIES yaml-cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/synth.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output_dir.cpp)
+set(TAVRIL_BANK_LIBRARIES yaml-cpp PkgConfig::UDUNITS2)
