@@ -423,6 +423,27 @@ void withoutLineSeparators(json& value) {
   }
 }
 
+/// Layers that show the same values (the points and the line through them, the ideal curves) share one
+/// named data set of the spec instead of a copy each.
+void shareLayerData(json& spec) {
+  json datasets = json::object();
+  int next = 0;
+  for (json& layer : spec["layer"]) {
+    if (!layer.contains("data") || !layer["data"].contains("values")) continue;
+    json& values = layer["data"]["values"];
+    std::string name;
+    for (const auto& [existing, data] : datasets.items()) {
+      if (data == values) name = existing;
+    }
+    if (name.empty()) {
+      name = "data" + std::to_string(next++);
+      datasets[name] = std::move(values);
+    }
+    layer["data"] = {{"name", name}};
+  }
+  spec["datasets"] = std::move(datasets);
+}
+
 }  // namespace
 
 json chartsOf(const Report& report, std::size_t index, std::size_t& nextId) {
@@ -442,6 +463,7 @@ json chartsOf(const Report& report, std::size_t index, std::size_t& nextId) {
   json out = json::array();
   for (Chart& c : charts) {
     withoutLineSeparators(c.spec);
+    shareLayerData(c.spec);
     out.push_back({{"id", "chart-" + std::to_string(nextId++)}, {"group", g.name}, {"title", c.title},
                    {"series", c.series}, {"spec", std::move(c.spec)}});
   }

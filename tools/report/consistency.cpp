@@ -364,8 +364,9 @@ void endPointTest(const DrsFile& file, const DataGroup& group, const std::vector
 /// ACT rows of the same pair: the dilute component is the one whose mole fraction is 0.
 std::vector<ActValue> actValues(const DrsFile& file, const std::string& dilute, const std::string& solvent) {
   std::vector<ActValue> out;
-  for (const DataGroup& g : file.groups) {
-    if (g.bank != Databank::ACT || g.components.size() != 2 || g.property != GroupProperty::activityCoefficient) continue;
+  for (std::size_t index : file.actGroupsOf(dilute, solvent)) {
+    const DataGroup& g = file.groups[index];
+    if (g.property != GroupProperty::activityCoefficient) continue;
     const bool forward = g.components[0] == dilute && g.components[1] == solvent;
     const bool backward = g.components[0] == solvent && g.components[1] == dilute;
     if (!forward && !backward) continue;
@@ -374,10 +375,10 @@ std::vector<ActValue> actValues(const DrsFile& file, const std::string& dilute, 
       if (!q.temperature || q.x.empty() || !q.x[0] || q.property.size() != 2) continue;
       // x of the group's first component: 0 puts it at infinite dilution, 1 the second one.
       const double x = *q.x[0];
-      const std::size_t index = x == 0.0 ? 0 : x == 1.0 ? 1 : 2;
-      if (index == 2) continue;
-      const bool isDilute = (index == 0) == forward;
-      const Cell gamma = q.property[index];
+      const std::size_t position = x == 0.0 ? 0 : x == 1.0 ? 1 : 2;
+      if (position == 2) continue;
+      const bool isDilute = (position == 0) == forward;
+      const Cell gamma = q.property[position];
       if (!isDilute || !gamma || !(*gamma > 0)) continue;
       out.push_back({g.name, row.line, *q.temperature, std::log(*gamma)});
     }

@@ -1,5 +1,7 @@
 #include "drs_model.h"
 
+#include <algorithm>
+
 namespace tavril::report {
 
 namespace {
@@ -82,20 +84,38 @@ double fromKelvin(double kelvin, TemperatureUnit unit) {
 double toPascal(double value, PressureUnit unit) { return value * pascalPer(unit); }
 double fromPascal(double pascal, PressureUnit unit) { return pascal / pascalPer(unit); }
 
-const Component* DrsFile::component(const std::string& label) const {
-  for (const Component& c : components) {
-    if (c.label == label) return &c;
+void DrsFile::addComponent(Component c) {
+  const auto [at, added] = componentAt_.emplace(c.label, components.size());
+  if (added) components.push_back(std::move(c));
+  else components[at->second] = std::move(c);
+}
+
+void DrsFile::addVapourPressure(VapourPressure v) {
+  vapourPressureAt_[v.label] = vapourPressures.size();
+  vapourPressures.push_back(std::move(v));
+}
+
+void DrsFile::addGroup(DataGroup g) {
+  if (g.bank == Databank::ACT && g.components.size() == 2) {
+    actGroups_[std::minmax(g.components[0], g.components[1])].push_back(groups.size());
   }
-  return nullptr;
+  groups.push_back(std::move(g));
+}
+
+const Component* DrsFile::component(const std::string& label) const {
+  const auto at = componentAt_.find(label);
+  return at == componentAt_.end() ? nullptr : &components[at->second];
 }
 
 const VapourPressure* DrsFile::vapourPressure(const std::string& label) const {
-  // A later block for the same component replaces an earlier one, as a later PVAL would.
-  const VapourPressure* found = nullptr;
-  for (const VapourPressure& v : vapourPressures) {
-    if (v.label == label) found = &v;
-  }
-  return found;
+  const auto at = vapourPressureAt_.find(label);
+  return at == vapourPressureAt_.end() ? nullptr : &vapourPressures[at->second];
+}
+
+const std::vector<std::size_t>& DrsFile::actGroupsOf(const std::string& a, const std::string& b) const {
+  static const std::vector<std::size_t> kNone;
+  const auto at = actGroups_.find(std::minmax(a, b));
+  return at == actGroups_.end() ? kNone : at->second;
 }
 
 std::string DrsFile::aliasOf(const std::string& label) const {

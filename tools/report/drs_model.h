@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tavril::report {
@@ -100,17 +103,33 @@ struct Warning {
   std::string message;
 };
 
-/// A whole DRS input file.
-struct DrsFile {
+/// A whole DRS input file. Lookups go through indexes, so that a file of many components and data
+/// groups takes time in proportion to its size.
+class DrsFile {
+ public:
   std::vector<Component> components;
   std::vector<VapourPressure> vapourPressures;
   std::vector<DataGroup> groups;
   std::vector<Warning> warnings;
 
+  /// Adds a component; a label listed before gets the later alias.
+  void addComponent(Component c);
+  /// Adds a PLXANT block; it replaces an earlier one of the same component, as a later PVAL would.
+  void addVapourPressure(VapourPressure v);
+  /// Adds a data group.
+  void addGroup(DataGroup g);
+
   const Component* component(const std::string& label) const;
   const VapourPressure* vapourPressure(const std::string& label) const;
   /// The alias of a label, or the label itself when the COMPONENTS paragraph lacks it.
   std::string aliasOf(const std::string& label) const;
+  /// The ACT data groups of two components, in either order.
+  const std::vector<std::size_t>& actGroupsOf(const std::string& a, const std::string& b) const;
+
+ private:
+  std::unordered_map<std::string, std::size_t> componentAt_;
+  std::unordered_map<std::string, std::size_t> vapourPressureAt_;
+  std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> actGroups_;
 };
 
 /// A cell's value in SI units (K, Pa, mole fraction, J/mol, J/(mol K)) for the column's quantity, or

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tavril::report {
@@ -280,11 +281,8 @@ class Reader {
         for (std::size_t k = 1; k < entry.size(); ++k) c.alias += (k > 1 ? " " : "") + entry[k];
         if (file_.component(c.label) != nullptr) {
           file_.warnings.push_back({l.line, "component " + shown(c.label) + " is listed twice; the later entry is used"});
-          auto same = [&](const Component& o) { return o.label == c.label; };
-          file_.components.erase(std::remove_if(file_.components.begin(), file_.components.end(), same),
-                                 file_.components.end());
         }
-        file_.components.push_back(std::move(c));
+        file_.addComponent(std::move(c));
       }
     }
   }
@@ -330,7 +328,7 @@ class Reader {
             std::copy(values.begin(), values.end(), v.c.begin());
             v.units = units;
             v.line = l.line;
-            file_.vapourPressures.push_back(v);
+            file_.addVapourPressure(std::move(v));
           } else if (values.empty()) {
             throw ReadError(l.line, "PVAL of " + label + " has no value for " + names[k]);
           }
@@ -525,9 +523,7 @@ class Reader {
     g.line = head.line;
     g.units = defaultUnits_;
     readGroupComments(g);
-    for (const DataGroup& other : file_.groups) {
-      if (other.name == g.name) file_.warnings.push_back({head.line, "data group " + g.name + " appears twice"});
-    }
+    if (!groupNames_.insert(g.name).second) file_.warnings.push_back({head.line, "data group " + g.name + " appears twice"});
     bool inRows = false;
     for (std::size_t i = start + 1; i < end; ++i) {
       const LogicalLine& l = lines_[i];
@@ -560,11 +556,12 @@ class Reader {
     if (g.systemType.empty()) throw ReadError(head.line, "data group " + g.name + " has no SYSTEM-DEF");
     g.bank = databankOfName(g.name, g.systemType, g.property);
     if (g.rows.empty()) file_.warnings.push_back({head.line, "data group " + g.name + " has no data rows"});
-    file_.groups.push_back(std::move(g));
+    file_.addGroup(std::move(g));
   }
 
   std::vector<LogicalLine> lines_;
   std::vector<std::size_t> comments_;  // comment lines since the last paragraph
+  std::unordered_set<std::string> groupNames_;
   Units defaultUnits_;
   DrsFile file_;
 };

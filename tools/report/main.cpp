@@ -13,8 +13,9 @@
 
 namespace {
 
-/// DRS input files are text of a few megabytes at most.
-constexpr std::size_t kLargestFile = std::size_t{256} << 20;
+/// DRS input files are text of a few megabytes (a session that writes 50,000 lines writes 4 MB); the
+/// report of a file takes several times its size in memory.
+constexpr std::size_t kLargestFile = std::size_t{32} << 20;
 
 }  // namespace
 

@@ -143,14 +143,6 @@ std::string dilutionSection(const InfiniteDilutionTest& t) {
 
 std::string htmlPage(const Report& report) {
   const DrsFile& file = report.file;
-  json charts = json::array();
-  std::vector<json> groupCharts;
-  std::size_t nextId = 1;
-  for (std::size_t i = 0; i < file.groups.size(); ++i) {
-    groupCharts.push_back(chartsOf(report, i, nextId));
-    for (const json& c : groupCharts.back()) charts.push_back(c);
-  }
-
   std::string h;
   h.reserve(kVegaScript.size() + kVegaLiteScript.size() + kVegaEmbedScript.size() + 200000);
   h += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -192,9 +184,14 @@ std::string htmlPage(const Report& report) {
   }
   h += "</table>\n";
 
+  // The charts of each group are made, placed and written out as data one group at a time, so that a
+  // large file never holds all its chart specs at once.
+  std::string chartData = "{\"charts\":[";
+  std::size_t nextId = 1;
   for (std::size_t i = 0; i < file.groups.size(); ++i) {
     const DataGroup& g = file.groups[i];
     const GroupTests& t = report.tests[i];
+    const json charts = chartsOf(report, i, nextId);
     h += "<section class=\"group\" id=\"" + anchorOf(i) + "\">\n<h2>" + htmlEscaped(g.name) + " \u2014 " +
          htmlEscaped(systemOf(file, g)) + "</h2>\n";
     h += "<p class=\"meta\">" + std::string(databankName(g.bank)) + " data group at line " + std::to_string(g.line) + ", " +
@@ -202,12 +199,14 @@ std::string htmlPage(const Report& report) {
     if (!g.description.empty()) h += "; " + htmlEscaped(g.description);
     h += "</p>\n";
     if (!g.reference.empty()) h += "<p class=\"ref\">Reference: " + htmlEscaped(g.reference) + "</p>\n";
-    if (groupCharts[i].empty()) {
+    if (charts.empty()) {
       h += "<p class=\"note\">" + std::string(g.rows.empty() ? "No chart: the data group has no rows." : "No chart for data of this form.") + "</p>\n";
     } else {
       h += "<div class=\"charts\">\n";
-      for (const json& c : groupCharts[i]) {
+      for (const json& c : charts) {
         h += "<div class=\"chart\" id=\"" + htmlEscaped(c["id"].get<std::string>()) + "\" data-group=\"" + htmlEscaped(g.name) + "\"></div>\n";
+        if (chartData.back() != '[') chartData += ',';
+        chartData += scriptSafeJson(c);
       }
       h += "</div>\n";
     }
@@ -224,13 +223,14 @@ std::string htmlPage(const Report& report) {
     }
     h += "</section>\n";
   }
+  chartData += "]}";
 
   h += "<footer>Written by tavril-report. Activity coefficients from the modified Raoult law with an ideal vapour and the "
        "file's PLXANT vapour pressures. Charts drawn by Vega " + std::string(kVegaVersion) + ", Vega-Lite " + kVegaLiteVersion +
        " and vega-embed " + kVegaEmbedVersion + ".</footer>\n";
   h += "<pre id=\"render-status\" hidden></pre>\n";
   h += "<script type=\"application/json\" id=\"report-data\">";
-  h += scriptSafeJson(json{{"charts", charts}});
+  h += chartData;
   h += "</script>\n<script>\n";
   h += kPageScript;
   h += "</script>\n</body>\n</html>\n";
