@@ -147,6 +147,48 @@ TEST_F(ReportInBrowser, DemoSessionReport) {
   EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
+TEST_F(ReportInBrowser, ChartsOfTheOtherForms) {
+  // Forms the demo does not have: a ternary LLE group (triangle), a ternary VLE group (y-x of two
+  // components), a binary VLE group whose T and P both vary, GLE against pressure, HE at two
+  // temperatures and an ACT group with both dilute ends. The numbers only give the charts a shape; they
+  // are not measurements.
+  const std::string text =
+      "COMPONENTS  C1 AAA / C2 BBB / C3 CCC\n"
+      "DATA-GROUP LLE1\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TXX  C1  C2  C3   COMPOSITION=MOLE-PERCENT\n"
+      "  DATA  1  25.0  90.0  5.0  10.0  60.0 /\n         2  25.0  80.0  10.0  *  * /\n         3  25.0  * *  20.0  50.0\n"
+      "DATA-GROUP VLE1\n  IN-UNITS SI  TEMP=C  PRES=KPA\n  SYSTEM-DEF  TPXY  C1  C2  C3\n"
+      "  DATA  1  50.0  40.0  0.2  0.3  0.3  0.4 /\n         2  50.0  45.0  0.4  0.2  0.5  0.3\n"
+      "DATA-GROUP VLE2\n  IN-UNITS SI  TEMP=C  PRES=KPA\n  SYSTEM-DEF  TPXY  C1  C2\n"
+      "  DATA  1  50.0  40.0  0.2  0.3 /\n         2  60.0  45.0  0.4  0.5 /\n         3  70.0  50.0  0.6  0.7\n"
+      "DATA-GROUP GLE1\n  IN-UNITS SI  TEMP=C  PRES=MMHG\n  SYSTEM-DEF  TPX  C1  C2  PROP-LIST = HNRYMX\n"
+      "  DATA  1  25.0  760.0  0.001  570000.0  * /\n         2  25.0  1520.0  0.002  571000.0  *\n"
+      "DATA-GROUP  HE1\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TX  C1  C2  PROP-LIST = HLXS\n"
+      "  DATA  1  25.0  0.25  100.0D3 /\n         2  25.0  0.5  150.0D3 /\n         3  40.0  0.5  140.0D3\n"
+      "DATA-GROUP  ACT1\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TX  C1  C2  PROP-LIST = GAMMA\n"
+      "  DATA  1  25.0  1.0  1.0  3.5 /\n         2  35.0  0.0  2.5  1.0\n";
+  TempDir dir;
+  dir.write("forms.inp", text);
+  const ToolRun run = runReport(dir, "forms.inp -o forms.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  TempDir profile;
+  const std::string dom = runChromium(dir.file("forms.html"), "--dump-dom", profile);
+  const nlohmann::json status = renderStatus(dom);
+  ASSERT_TRUE(status.is_object());
+  EXPECT_EQ(status["errors"], nlohmann::json::array());
+  EXPECT_EQ(status["warnings"], nlohmann::json::array());
+  // Marks per chart: LLE1 has two points of phase 1 and two of phase 2; the ternary VLE group two rows
+  // of two components; VLE2 (T and P vary) only its y-x diagram.
+  const std::map<std::string, nlohmann::json> expected = {
+      {"LLE1", {{"phase1", 2}, {"phase2", 2}}}, {"VLE1", {{"yx", 4}}}, {"VLE2", {{"yx", 3}}},
+      {"GLE1", {{"gle", 2}}},                   {"HE1", {{"he", 3}}},  {"ACT1", {{"act", 2}}}};
+  ASSERT_EQ(status["charts"].size(), expected.size());
+  for (const auto& chart : status["charts"]) {
+    SCOPED_TRACE(chart.dump());
+    EXPECT_EQ(chart["marks"], expected.at(chart["group"]));
+    EXPECT_GT(chart["width"].get<int>(), 100);
+  }
+}
+
 TEST_F(ReportInBrowser, TextFromTheFileRunsNoScript) {
   // A reference and an alias that would close the script element or add markup if they were not
   // escaped: the page draws as usual and has no element but its own.
