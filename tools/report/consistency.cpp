@@ -181,7 +181,10 @@ void fitExpansion(const std::vector<VlePoint>& points, const Curves& curves, boo
     Eigen::VectorXd jtr = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(m));
     for (const VlePoint& p : points) {
       const auto c = fit.calculate(p, a);
-      if (!c) return;  // cannot happen: squares() had a value for these parameters
+      if (!c) {  // squares() had a value for these parameters: not to be expected
+        test.reason = "the expansion has no value at the point of line " + std::to_string(p.line);
+        return;
+      }
       const double r = fit.measured(p) - c->value;
       for (std::size_t i = 0; i < m; ++i) {
         const auto ii = static_cast<Eigen::Index>(i);
@@ -229,7 +232,10 @@ void fitExpansion(const std::vector<VlePoint>& points, const Curves& curves, boo
   double sum = 0;
   for (const VlePoint& p : points) {
     const auto c = fit.calculate(p, a);
-    if (!c) return;
+    if (!c) {
+      test.reason = "the fitted expansion has no value at the point of line " + std::to_string(p.line);
+      return;
+    }
     const double dy = std::fabs(p.y1 - c->y1);
     test.yCalculated.push_back(c->y1);
     test.xUsed.push_back(p.x1);

@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
   } catch (const WriteError& e) {
     std::cerr << "tavril-report: " << e.what() << "\n";
     return 1;
+  } catch (const std::exception& e) {
+    // Out of memory, at most: one line, and no file is left.
+    std::cerr << "tavril-report: " << input << ": " << e.what() << "\n";
+    return 1;
   }
   return 0;
 }

@@ -31,19 +31,29 @@ PendingFile::PendingFile(const std::string& target, std::string_view text) : tar
   // mkstemp makes the file readable by its owner only; a report is an ordinary file.
   const mode_t mask = umask(0);
   umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  if (fchmod(fd, 0666 & ~mask) != 0) {
+    const std::string why = reason();
+    ::close(fd);
+    ::unlink(temporary_.c_str());
+    throw WriteError("cannot write " + target + ": " + why);
+  }
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      const std::string why = reason();
+      const std::string why = n == 0 ? std::string("nothing was written") : reason();
       ::close(fd);
+      ::unlink(temporary_.c_str());
       throw WriteError("cannot write " + target + ": " + why);
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) throw WriteError("cannot write " + target + ": " + reason());
+  if (::close(fd) != 0) {
+    const std::string why = reason();
+    ::unlink(temporary_.c_str());
+    throw WriteError("cannot write " + target + ": " + why);
+  }
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
