@@ -1,5 +1,5 @@
-// Vega-Lite specifications of the report's charts: the program writes the data and a declarative
-// spec; the library draws. Every layer that shows measured points has a name, and its marks are what
+// The report's charts as Vega-Lite chart specs: the program writes the data and a declarative
+// chart spec; the library draws. Every layer that shows measured points has a name, and its marks are what
 // the page counts when it checks what it drew.
 #include <cmath>
 #include <cstdio>
