@@ -237,8 +237,6 @@ void fitExpansion(const std::vector<VlePoint>& points, const Curves& curves, boo
       return;
     }
     const double dy = std::fabs(p.y1 - c->y1);
-    test.yCalculated.push_back(c->y1);
-    test.xUsed.push_back(p.x1);
     sum += dy;
     test.maxAbsDy = std::max(test.maxAbsDy, dy);
   }

@@ -54,8 +54,6 @@ struct PointTest : Outcome {
   double maxAbsDy = 0;
   std::size_t points = 0;
   int iterations = 0;
-  std::vector<double> yCalculated;  // per point of `points` order (those with 0 < x1 < 1)
-  std::vector<double> xUsed;
 };
 
 /// A pure-component end point: the measured P (or T) where x1 is 0 or 1 against the PLXANT value.
