@@ -3,3 +3,4 @@ list(APPEND TAVRIL_TEST_SOURCES
   tests/tools/bank_layout_test.cpp
   tests/tools/bank_cli_test.cpp
   tests/tools/units_test.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/report/sources.cmake)
