@@ -13,28 +13,58 @@ namespace bank {
 
 namespace {
 
-/// A number and how many digits it deserves: a value stored as a 4-byte real is written as the shortest
-/// text of that real, a stored 8-byte real likewise; a value worked out from stored ones (a unit
-/// conversion, the last mole fraction) to the digits its source carries (7 for a 4-byte real, 12 for an
-/// 8-byte one), so that 99.3 degC stored comes out as 372.45 K, not 372.4500030517578.
+/// A number and how it is written. A value stored as a 4-byte or 8-byte real is written as the shortest
+/// text that reads back to it. A value worked out from stored ones is written to the precision they
+/// carry: a unit conversion to 7 significant digits from a 4-byte real, 12 from an 8-byte one (99.3 degC
+/// stored comes out as 372.45 K, not 372.4500030517578); a mole fraction made by a sum or a division by
+/// 100 to the decimals of its terms as written (1 - 0.0028 is 0.9972, 98.1 mole percent is 0.981).
 struct Num {
+  enum class Form { shortestDouble, shortestFloat, significant, decimals };
   double v = 0;
-  int digits = 0;  // 0: shortest double; -1: shortest float; n: n significant digits
+  Form form = Form::shortestDouble;
+  int n = 0;
 };
 using OptNum = std::optional<Num>;
 
-Num stored4(float v) { return {v, -1}; }
-Num stored8(double v) { return {v, 0}; }
-Num from4(double v) { return {v, 7}; }
-Num from8(double v) { return {v, 12}; }
+Num stored4(float v) { return {v, Num::Form::shortestFloat, 0}; }
+Num stored8(double v) { return {v, Num::Form::shortestDouble, 0}; }
+Num from4(double v) { return {v, Num::Form::significant, 7}; }
+Num from8(double v) { return {v, Num::Form::significant, 12}; }
+
+/// A 4-byte real as the decimal number its shortest text says, and how many decimals that text has.
+std::pair<double, int> decimalOf(float v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  const std::string text(buf, r.ptr);
+  double d = 0;
+  std::from_chars(text.data(), text.data() + text.size(), d);
+  const std::size_t point = text.find('.');
+  return {d, point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1)};
+}
 
 std::string numberText(const Num& n) {
   if (!std::isfinite(n.v)) return "";
-  char buf[64];
+  char buf[400];
   std::to_chars_result r{};
-  if (n.digits == -1) r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(n.v));
-  else if (n.digits == 0) r = std::to_chars(buf, buf + sizeof buf, n.v);
-  else r = std::to_chars(buf, buf + sizeof buf, n.v, std::chars_format::general, n.digits);
+  switch (n.form) {
+    case Num::Form::shortestFloat: r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(n.v)); break;
+    case Num::Form::shortestDouble: r = std::to_chars(buf, buf + sizeof buf, n.v); break;
+    case Num::Form::significant: r = std::to_chars(buf, buf + sizeof buf, n.v, std::chars_format::general, n.n); break;
+    case Num::Form::decimals: {
+      if (std::fabs(n.v) >= 1e15) {
+        r = std::to_chars(buf, buf + sizeof buf, n.v, std::chars_format::general, 15);
+        break;
+      }
+      r = std::to_chars(buf, buf + sizeof buf, n.v, std::chars_format::fixed, std::min(n.n, 17));
+      std::string s(buf, r.ptr);
+      if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+      }
+      if (s == "-0") s = "0";
+      return s;
+    }
+  }
   std::string s(buf, r.ptr);
   if (s == "-0") s = "0";
   return s;
@@ -97,15 +127,20 @@ struct Set {
   std::vector<Point> points;
 };
 
-/// The mole fractions of all components from those of all but the last.
-std::vector<Num> complete(const std::vector<float>& given) {
+/// The mole fractions of all components from those of all but the last (stored as 4-byte reals, each
+/// `scale` times the fraction: 1, or 100 for mole percent).
+std::vector<Num> complete(const std::vector<float>& given, double scale = 1) {
   std::vector<Num> x;
   double sum = 0;
+  int decimals = 0;
+  const int shift = scale == 100 ? 2 : 0;
   for (float v : given) {
-    x.push_back(stored4(v));
-    sum += v;
+    const auto [d, places] = decimalOf(v);
+    x.push_back(shift == 0 ? stored4(v) : Num{d / scale, Num::Form::decimals, places + shift});
+    sum += d / scale;
+    decimals = std::max(decimals, places + shift);
   }
-  x.push_back(from4(1 - sum));
+  x.push_back(Num{1 - sum, Num::Form::decimals, decimals});
   return x;
 }
 
@@ -265,15 +300,9 @@ class Collector {
       std::size_t q = 0;
       for (std::int64_t b = 0; b < slots && b < 16 && n > 0; ++b) {
         if (((mask >> b) & 1) == 0) continue;
-        std::vector<Num> all;
-        double sum = 0;
-        for (std::size_t j = 0; j < n; ++j) {
-          const double v = at(lp.amounts, q * n + j) / 100.0;
-          all.push_back(from4(v));
-          sum += v;
-        }
-        all.push_back(from4(1 - sum));
-        p.phases.emplace_back(static_cast<int>(b + 1), std::move(all));
+        std::vector<float> amounts;
+        for (std::size_t j = 0; j < n; ++j) amounts.push_back(at(lp.amounts, q * n + j));
+        p.phases.emplace_back(static_cast<int>(b + 1), complete(amounts, 100));
         ++q;
       }
       s.points.push_back(std::move(p));
@@ -329,7 +358,7 @@ class Collector {
       }
       if (d.components.size() == 2 && step == 1 && (d.quantity == 12 || d.quantity == 11) && (variant % 2) == 1) {
         const double x1 = d.quantity == 12 ? static_cast<double>(y) : y / (1.0 + y);
-        p.x = std::vector<Num>{d.quantity == 12 ? stored4(y) : from4(x1), from4(1 - x1)};
+        p.x = d.quantity == 12 ? complete({y}) : std::vector<Num>{from4(x1), from4(1 - x1)};
       }
       p.value = stored4(y);
       p.unit = gleValueUnit(d.quantity, d.punit);
