@@ -437,7 +437,9 @@ class Importer {
   }
   int lineOf(const Table& t) const { return file_->blocks[static_cast<std::size_t>(t.blocks.front())].line; }
   void refuse(const Table& t, const Refusal& r, std::size_t rows) {
-    const std::string part = rows < t.rows.size() && rows > 0 ? ": " + std::to_string(rows) + " of its rows are" : " is";
+    const std::string part = rows < t.rows.size() && rows > 0
+                                 ? ": " + std::to_string(rows) + " of its rows " + (rows == 1 ? "is" : "are")
+                                 : " is";
     say(file_->name + ":" + std::to_string(r.line > 0 ? r.line : lineOf(t)) + ": " + blocksOf(t) + part +
         " not imported: " + r.why);
   }
@@ -980,7 +982,7 @@ class Importer {
         if (pt.tc) addUsed(p.columns, *pt.tc);
         if (pt.pc) addUsed(p.columns, *pt.pc);
       }
-      p.what = "kind " + std::to_string(kind) + ", " + std::to_string(g.size()) + " points";
+      p.what = "kind " + std::to_string(kind) + ", " + std::to_string(g.size()) + (g.size() == 1 ? " point" : " points");
       p.stored = "x, y per point; " + p.stored;
       for (std::size_t i = 0; i < t.columns.size(); ++i) {
         const Column& col = t.columns[i];
@@ -1104,8 +1106,12 @@ class Importer {
             std::vector<float> v;
             for (std::size_t j = 0; j + 1 < order.size(); ++j) v.push_back(static_cast<float>((*x)[j]));
             const double value = *t.rows[r][valueCol];
-            v.push_back(stored(converted(t.columns[valueCol], value, id == BankId::he ? kMolarEnergy : kMolarHeatCapacity),
-                               asciiText(t.columns[valueCol].name), t.lines[r]));
+            const double inStoredUnit = converted(t.columns[valueCol], value, id == BankId::he ? kMolarEnergy : kMolarHeatCapacity);
+            // The file's value in the message: what it becomes is no help.
+            if (!std::isfinite(inStoredUnit) || std::fabs(inStoredUnit) > FLT_MAX) {
+              throw Refusal{asciiText(t.columns[valueCol].name) + " " + number(value) + " is out of range", t.lines[r]};
+            }
+            v.push_back(stored(inStoredUnit, asciiText(t.columns[valueCol].name), t.lines[r]));
             d.points.push_back(std::move(v));
           }
           p.columns.insert(p.columns.end(), xCols.begin(), xCols.end());
