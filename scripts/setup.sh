@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, when they are missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libyaml-cpp-dev libcli11-dev
-          libudunits2-dev libpugixml-dev libeigen3-dev gfortran clang libclang-rt-14-dev hyperfine time
+          libudunits2-dev libpugixml-dev libeigen3-dev nlohmann-json3-dev libxml2-utils gfortran clang libclang-rt-14-dev hyperfine time
           chromium)
 missing=()
 for p in "${packages[@]}"; do

@@ -127,7 +127,7 @@ void runExport(const ExportOptions& o) {
   if (o.csv.empty() && o.json.empty()) throw CommandError("export needs --csv FILE or --json FILE");
   Source src;
   try {
-    src = readDirectory(o.dir);
+    src = readDirectory(o.dir, true);
   } catch (const std::exception& e) {
     throw CommandError(e.what());
   }
