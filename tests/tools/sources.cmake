@@ -5,4 +5,5 @@ list(APPEND TAVRIL_TEST_SOURCES
   tests/tools/units_test.cpp
   tests/tools/thermoml_session_test.cpp
   tests/tools/thermoml_import_test.cpp
-  tests/tools/bank_export_test.cpp)
+  tests/tools/bank_export_test.cpp
+  tests/tools/thermoml_damage_test.cpp)

@@ -93,16 +93,8 @@ void runImport(const ImportOptions& o, std::ostream& out) {
   std::string text;
   const std::string target = o.output.empty() ? o.into : o.output;
   if (!o.into.empty()) {
-    SourceAdditions add;
-    for (const Component& c : result.newComponents) add.components.push_back(componentItemText(c));
-    for (const Journal& j : result.newJournals) add.journals.push_back(journalItemText(j));
-    for (BankId id : kAllBanks) {
-      const int b = static_cast<int>(id);
-      for (const Reference& r : result.newReferences[b]) add.references[b].push_back(referenceItemText(r));
-      for (const DataSet& d : result.newDatasets[b]) add.datasets[b].push_back(dataSetItemText(id, d));
-    }
     try {
-      text = addToSourceText(baseText, add);
+      text = addToSourceText(baseText, additionItems(result));
     } catch (const SourceError& e) {
       throw CommandError(where(o.into, e.line) + ": " + e.what());
     }

@@ -1227,6 +1227,7 @@ class Importer {
     // Fixed pressure (data kinds 1 and 2, temperature per point) unless the pressures vary and the
     // temperatures do not (data kinds 3 and 4, pressure per point); when both vary, one data set per
     // temperature.
+    if (rows.empty()) return;
     const bool byTemperature = distinct(pOf) > 1;
     for (const auto& g : byTemperature ? splitBy(t, rows, tOf) : std::vector<std::vector<std::size_t>>{rows}) {
       try {
@@ -1304,6 +1305,10 @@ class Importer {
     }
     if (t.components.size() < 2) {
       for (std::size_t i : props) notHeld("pure-component " + asciiText(t.columns[i].name), t);
+      return;
+    }
+    if (t.rows.empty()) {
+      refuse(t, Refusal{"it has no rows of values (NumValues)", lineOf(t)}, 0);
       return;
     }
     if (t.limits > 0) {
@@ -1448,6 +1453,18 @@ class Importer {
 };
 
 }  // namespace
+
+SourceAdditions additionItems(const ImportResult& result) {
+  SourceAdditions add;
+  for (const Component& c : result.newComponents) add.components.push_back(componentItemText(c));
+  for (const Journal& j : result.newJournals) add.journals.push_back(journalItemText(j));
+  for (BankId id : kAllBanks) {
+    const int b = static_cast<int>(id);
+    for (const Reference& r : result.newReferences[b]) add.references[b].push_back(referenceItemText(r));
+    for (const DataSet& d : result.newDatasets[b]) add.datasets[b].push_back(dataSetItemText(id, d));
+  }
+  return add;
+}
 
 ImportResult importThermoMl(const std::vector<tml::File>& files, const Source& base, const Units& units) {
   Importer importer(base, units);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model.h"
+#include "source_merge.h"
 #include "thermoml.h"
 #include "units.h"
 
@@ -29,6 +30,9 @@ struct ImportResult {
 
 /// Maps the data blocks of `files` onto the databanks, adding to `base`.
 ImportResult importThermoMl(const std::vector<thermoml::File>& files, const Source& base, const Units& units);
+
+/// The additions of an import as source text items, for addToSourceText.
+SourceAdditions additionItems(const ImportResult& result);
 
 /// Printable ASCII for a text read from a file: letters lose their accents (transliteration by iconv),
 /// what has no ASCII form becomes '?', control characters and line ends become blanks, runs of blanks one.
