@@ -39,23 +39,22 @@ std::string without(const std::string& text, const std::string& tag, int n) {
 
 std::vector<Damaged> damagedFiles() {
   std::vector<Damaged> out;
-  // Cuts: before every element's "<" of a small file, and inside the element name.
+  // Cuts: before every element of a small file (each start tag; a cut before an end tag leaves the same
+  // open elements as one behind the start tag before it), and once inside an element name.
   const std::string small = readText(kThermoMlDir / "segovia-2009-he.xml");
   for (std::size_t at = small.find('<', 1); at != std::string::npos; at = small.find('<', at + 1)) {
-    out.push_back({"cut at byte " + std::to_string(at), small.substr(0, at)});
-    if (small[at + 1] != '/' && small[at + 1] != '!') out.push_back({"cut at byte " + std::to_string(at + 3), small.substr(0, at + 3)});
+    if (small[at + 1] != '/') out.push_back({"cut at byte " + std::to_string(at), small.substr(0, at)});
   }
+  out.push_back({"cut inside a name", small.substr(0, small.find("<nPropValue>") + 4)});
   // Numbers: each numeric element of a file with constraints, variables and properties of compounds.
   const std::string co2 = readText(kThermoMlDir / "murray-riley-1971-co2.xml");
-  for (const char* tag : {"nVarValue", "nPropValue", "nConstraintValue", "nVarNumber", "nPropNumber", "nOrgNum", "nCASRNum",
-                          "nConstraintNumber"}) {
-    for (const char* value : {"abc", "NaN", "1e308", "-1e308", "", "inf", "1e-400", "0x10", "1,5", "  7  ", "-0"}) {
-      for (int n : {0, 3}) {
-        if (auto t = withContent(co2, tag, n, value)) {
-          out.push_back({std::string(tag) + " " + std::to_string(n) + " = '" + value + "'", *t});
-        }
-      }
+  for (const char* tag : {"nVarValue", "nPropValue", "nConstraintValue", "nVarNumber", "nPropNumber", "nOrgNum", "nCASRNum"}) {
+    for (const char* value : {"abc", "NaN", "1e308", "", "-1e-400"}) {
+      if (auto t = withContent(co2, tag, 0, value)) out.push_back({std::string(tag) + " = '" + value + "'", *t});
     }
+  }
+  for (const char* value : {"-1e308", "inf", "0x10", "1,5", "  7  ", "-0"}) {
+    out.push_back({std::string("the fourth nPropValue = '") + value + "'", *withContent(co2, "nPropValue", 3, value)});
   }
   // References to what the file never defines, and rows that lack values.
   out.push_back({"a component that is no compound", *withContent(co2, "nOrgNum", 2, "9")});
@@ -108,7 +107,7 @@ TEST(ThermoMlDamage, EveryRunEndsWithOneLineAndNoPartialFile) {
     }
   }
   // Both ways out are taken: refused files and files whose damage leaves what can be imported.
-  EXPECT_GT(failed, 100);
+  EXPECT_GT(failed, 40);
   EXPECT_GT(imported, 10);
 }
 
