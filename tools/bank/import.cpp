@@ -719,6 +719,12 @@ class Importer {
     return std::nullopt;
   }
 
+  /// The value of the first of `cols` that row r gives.
+  static std::optional<double> givenValue(const Table& t, std::size_t r, const std::vector<std::size_t>& cols) {
+    const auto c = firstGiven(t, r, cols);
+    return c ? t.rows[r][*c] : std::nullopt;
+  }
+
   static std::vector<std::size_t> columnsOf(const Table& t, Role role) {
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
@@ -1015,10 +1021,7 @@ class Importer {
     const std::vector<int> order = componentOrder(t, all);
     if (order.size() > 4) throw Refusal{std::to_string(order.size()) + " components; the LLE databank stores at most 4", lineOf(t)};
     const auto tCols = columnsOf(t, Role::temperature), pCols = columnsOf(t, Role::pressure);
-    const auto pressureOf = [&](std::size_t r) -> std::optional<double> {
-      const auto c = firstGiven(t, r, pCols);
-      return c ? t.rows[r][*c] : std::nullopt;
-    };
+    const auto pressureOf = [&](std::size_t r) { return givenValue(t, r, pCols); };
     for (const auto& g : splitBy(t, allRows(t), pressureOf)) {
       try {
         Planned p;
@@ -1075,14 +1078,8 @@ class Importer {
     if (order.size() > 5) throw Refusal{std::to_string(order.size()) + " components; the " + std::string(name) + " databank stores at most 5", lineOf(t)};
     const auto tCols = columnsOf(t, Role::temperature), pCols = columnsOf(t, Role::pressure);
     const std::vector<std::size_t> rows = rowsWith(t, valueCol);
-    const auto tOf = [&](std::size_t r) -> std::optional<double> {
-      const auto c = firstGiven(t, r, tCols);
-      return c ? t.rows[r][*c] : std::nullopt;
-    };
-    const auto pOf = [&](std::size_t r) -> std::optional<double> {
-      const auto c = firstGiven(t, r, pCols);
-      return c ? t.rows[r][*c] : std::nullopt;
-    };
+    const auto tOf = [&](std::size_t r) { return givenValue(t, r, tCols); };
+    const auto pOf = [&](std::size_t r) { return givenValue(t, r, pCols); };
     for (const auto& byT : splitBy(t, rows, tOf)) {
       for (const auto& g : splitBy(t, byT, pOf)) {
         try {
@@ -1211,14 +1208,8 @@ class Importer {
     const bool isPartial = !partial.empty();
     const std::vector<std::size_t>& pCols = isPartial ? partial : total;
     const std::vector<std::size_t> rows = rowsWith(t, valueCol);
-    const auto tOf = [&](std::size_t r) -> std::optional<double> {
-      const auto c = firstGiven(t, r, tCols);
-      return c ? t.rows[r][*c] : std::nullopt;
-    };
-    const auto pOf = [&](std::size_t r) -> std::optional<double> {
-      const auto c = firstGiven(t, r, pCols);
-      return c ? t.rows[r][*c] : std::nullopt;
-    };
+    const auto tOf = [&](std::size_t r) { return givenValue(t, r, tCols); };
+    const auto pOf = [&](std::size_t r) { return givenValue(t, r, pCols); };
     const auto distinct = [&](auto value) {
       std::set<std::optional<double>> v;
       for (std::size_t r : rows) v.insert(value(r));
