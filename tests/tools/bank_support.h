@@ -63,11 +63,10 @@ struct RunResult {
   std::string out, err;
 };
 
-/// Runs tavril-bank with the given (already shell-quoted) arguments; with `inScratch` in that directory.
-inline RunResult runBank(const std::string& args, const fs::path& scratch, bool inScratch = false) {
+/// Runs tavril-bank with the given (already shell-quoted) arguments.
+inline RunResult runBank(const std::string& args, const fs::path& scratch) {
   fs::path out = scratch / "bank.stdout", err = scratch / "bank.stderr";
-  std::string cmd = (inScratch ? "cd '" + scratch.string() + "' && " : std::string()) + "'" + TAVRIL_BANK_BIN + "' " + args +
-                    " >'" + out.string() + "' 2>'" + err.string() + "'";
+  std::string cmd = std::string("'") + TAVRIL_BANK_BIN + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
   int rc = std::system(cmd.c_str());
   RunResult r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

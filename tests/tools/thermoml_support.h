@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "tools/bank_support.h"
 
@@ -26,7 +29,15 @@ inline void copyThermoMl(const fs::path& dir, const std::vector<std::string>& na
 }
 
 /// Runs tavril-bank with `args` (shell words, already quoted where needed) in `dir`.
-inline RunResult bankIn(const fs::path& dir, const std::string& args) { return runBank(args, dir, true); }
+inline RunResult bankIn(const fs::path& dir, const std::string& args) {
+  const fs::path out = dir / ".stdout", err = dir / ".stderr";
+  const std::string cmd = "cd " + q(dir) + " && '" + std::string(TAVRIL_BANK_BIN) + "' " + args + " >" + q(out) + " 2>" + q(err);
+  const int rc = std::system(cmd.c_str());
+  RunResult r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readText(out), readText(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
 
 /// The names of the files in `dir`, sorted.
 inline std::vector<std::string> filesIn(const fs::path& dir) {
