@@ -560,7 +560,7 @@ class Importer {
     }
     if (formula.size() > 12) note += "; formula " + formula + " (too long for the component list)";
     const std::string inchi = asciiText(c.inchi);
-    if (inchi.find(' ') == std::string::npos) n.inchi = inchi;
+    if (inchi.find(' ') == std::string::npos && inchi.size() <= 2000) n.inchi = inchi;
     n.note = note;
     result_.source.components.push_back(n);
     result_.newComponents.push_back(n);
@@ -592,8 +592,15 @@ class Importer {
     return *(journal_ = j.number);
   }
 
+  /// Citation text in upper case; an "@" would split the reference where the journal name goes.
+  static std::string citationText(const std::string& text) {
+    std::string t = upper(asciiText(text));
+    std::replace(t.begin(), t.end(), '@', ' ');
+    return t;
+  }
+
   static std::string authorText(const std::string& author) {
-    const std::string a = upper(asciiText(author));
+    const std::string a = citationText(author);
     const std::size_t comma = a.find(',');
     if (comma == std::string::npos) return a;
     std::string surname = a.substr(0, comma);
@@ -629,17 +636,18 @@ class Importer {
     };
     std::vector<std::string> authors;
     if (full.empty()) {
-      authors.push_back(upper(asciiText(c.title.empty() ? std::string("NO AUTHORS GIVEN") : c.title)));
+      authors.push_back(citationText(c.title.empty() ? std::string("NO AUTHORS GIVEN") : c.title));
     } else {
       authors.push_back(joined(full, etAl));
       authors.push_back(joined(surnames, etAl));
       authors.push_back(full.front() + " ET AL.");
     }
     std::string tail;
-    if (!c.volume.empty()) tail += " " + upper(asciiText(c.volume));
-    if (!c.year.empty()) tail += " (" + asciiText(c.year) + ")";
-    if (!c.pages.empty()) tail += " " + upper(asciiText(c.pages));
-    const std::string doi = asciiText(c.doi);
+    if (!c.volume.empty()) tail += " " + citationText(c.volume);
+    if (!c.year.empty()) tail += " (" + citationText(c.year) + ")";
+    if (!c.pages.empty()) tail += " " + citationText(c.pages);
+    std::string doi = asciiText(c.doi);
+    if (doi.find('@') != std::string::npos) doi.clear();
     const auto fits = [&](const std::string& a, const std::string& rest) {
       return a.size() + 1 + rest.size() <= 73 && journalName.size() + rest.size() <= 73;
     };
@@ -816,7 +824,7 @@ class Importer {
 
   /// Groups of rows with equal values in a column (rows without a value form their own group), in the
   /// order the groups first appear.
-  static std::vector<std::vector<std::size_t>> splitBy(const Table& t, const std::vector<std::size_t>& rows,
+  static std::vector<std::vector<std::size_t>> splitBy(const std::vector<std::size_t>& rows,
                                                        const std::function<std::optional<double>(std::size_t)>& value) {
     std::vector<std::vector<std::size_t>> groups;
     std::vector<std::optional<double>> keys;
@@ -830,7 +838,6 @@ class Importer {
       }
       groups[g].push_back(r);
     }
-    (void)t;
     return groups;
   }
 
@@ -895,7 +902,7 @@ class Importer {
       const Point& p = pts[r];
       return std::optional<double>((p.tc ? 1 : 0) + (p.pc ? 2 : 0) + (p.x ? 4 : 0) + (p.y ? 8 : 0));
     };
-    for (const auto& group : splitBy(t, allRows(t), signature)) {
+    for (const auto& group : splitBy(allRows(t), signature)) {
       try {
         vleGroup(t, group, pts[group.front()].tc.has_value(), pts[group.front()].pc.has_value(), pts[group.front()].x.has_value(),
                  pts[group.front()].y.has_value(), tMeasured, pMeasured, order,
@@ -932,8 +939,8 @@ class Importer {
     if (mode == Mode::isobaric && !hasP) throw Refusal{"the points have no pressure", line};
 
     std::vector<std::vector<std::size_t>> groups;
-    if (mode == Mode::isothermal) groups = splitBy(t, rows, tValue);
-    else if (mode == Mode::isobaric) groups = splitBy(t, rows, pValue);
+    if (mode == Mode::isothermal) groups = splitBy(rows, tValue);
+    else if (mode == Mode::isobaric) groups = splitBy(rows, pValue);
     else groups = {rows};
     const std::size_t c = order.size();
     for (const auto& g : groups) {
@@ -1022,7 +1029,7 @@ class Importer {
     if (order.size() > 4) throw Refusal{std::to_string(order.size()) + " components; the LLE databank stores at most 4", lineOf(t)};
     const auto tCols = columnsOf(t, Role::temperature), pCols = columnsOf(t, Role::pressure);
     const auto pressureOf = [&](std::size_t r) { return givenValue(t, r, pCols); };
-    for (const auto& g : splitBy(t, allRows(t), pressureOf)) {
+    for (const auto& g : splitBy(allRows(t), pressureOf)) {
       try {
         Planned p;
         p.bank = BankId::lle;
@@ -1080,8 +1087,8 @@ class Importer {
     const std::vector<std::size_t> rows = rowsWith(t, valueCol);
     const auto tOf = [&](std::size_t r) { return givenValue(t, r, tCols); };
     const auto pOf = [&](std::size_t r) { return givenValue(t, r, pCols); };
-    for (const auto& byT : splitBy(t, rows, tOf)) {
-      for (const auto& g : splitBy(t, byT, pOf)) {
+    for (const auto& byT : splitBy(rows, tOf)) {
+      for (const auto& g : splitBy(byT, pOf)) {
         try {
           Planned p;
           p.bank = id;
@@ -1220,7 +1227,7 @@ class Importer {
     // temperature.
     if (rows.empty()) return;
     const bool byTemperature = distinct(pOf) > 1;
-    for (const auto& g : byTemperature ? splitBy(t, rows, tOf) : std::vector<std::vector<std::size_t>>{rows}) {
+    for (const auto& g : byTemperature ? splitBy(rows, tOf) : std::vector<std::vector<std::size_t>>{rows}) {
       try {
         Planned p;
         p.bank = BankId::gle;
