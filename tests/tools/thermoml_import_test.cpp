@@ -343,6 +343,63 @@ TEST(ThermoMlImport, BlocksThatFitNoDatabankAreNamedWithTheirReason) {
   }
 }
 
+// The reference text: authors, "@", volume, year, pages and the DOI in the 73 characters of the record,
+// the part behind the "@" also within 73 characters behind the journal name.
+TEST(ThermoMlImport, ReferenceTextsFitTheirRecord) {
+  const std::string block = kTwo + ::banktest::block({1, 2}, {"Liquid"},
+                                                     constraint("eTemperature", "Temperature, K", "300") +
+                                                         variable(1, kX1, "Mole fraction", 1) +
+                                                         property(1, "ExcessPartialApparentEnergyProp",
+                                                                  "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
+                                                         row({"0.2"}, {"1.5"}));
+  struct Case {
+    const char* what;
+    std::string citation;
+    std::string text;
+  };
+  const std::string doi = "<sDOI>10.1016/j.fluid.2004.01.001</sDOI>";
+  const std::vector<Case> cases{
+      {"two authors and a DOI that fit",
+       "<sAuthor>Smith, J. M.</sAuthor><sAuthor>Van Ness, H. C.</sAuthor><sPubName>AIChE J.</sPubName><yrPubYr>1960</yrPubYr>"
+       "<sVol>6</sVol><sPage>1-2</sPage><sDOI>10.1002/aic.1</sDOI>",
+       "SMITH J.M., VAN NESS H.C.@ 6 (1960) 1-2 DOI 10.1002/aic.1"},
+      {"surnames only to make room for the DOI",
+       "<sAuthor>Abcd, A. B.</sAuthor><sAuthor>Efgh, C. D.</sAuthor><sAuthor>Ijkl, E. F.</sAuthor>"
+       "<sPubName>Fluid Phase Equilib.</sPubName><yrPubYr>2004</yrPubYr><sVol>219</sVol><sPage>1-10</sPage>" + doi,
+       "ABCD, EFGH, IJKL@ 219 (2004) 1-10 DOI 10.1016/j.fluid.2004.01.001"},
+      {"the first author and ET AL.",
+       "<sAuthor>Abcdefghijkl, A. B.</sAuthor><sAuthor>Ijklmnopqrst, C. D.</sAuthor><sAuthor>Qrstuvwxyzab, E. F.</sAuthor>"
+       "<sPubName>Fluid Phase Equilib.</sPubName><yrPubYr>2004</yrPubYr><sVol>219</sVol><sPage>1-10</sPage>" + doi,
+       "ABCDEFGHIJKL A.B. ET AL.@ 219 (2004) 1-10 DOI 10.1016/j.fluid.2004.01.001"},
+      {"no room for the DOI behind a long journal name",
+       "<sAuthor>Smith, J.</sAuthor><sPubName>Journal of Chemical and Engineering Data of Long Name</sPubName>"
+       "<yrPubYr>2004</yrPubYr><sVol>49</sVol><sPage>1-10</sPage>" + doi,
+       "SMITH J.@ 49 (2004) 1-10"},
+      {"the title when no author is given, an at sign and accents",
+       "<sTitle>Data @ Z\xc3\xbcrich</sTitle><sPubName>Report</sPubName>", "DATA ZURICH@"},
+      {"a citation that fits nowhere is cut",
+       "<sAuthor>" + std::string(90, 'a') + ", B.</sAuthor><sPubName>J.</sPubName><sVol>" + std::string(80, '7') + "</sVol>",
+       "A@ " + std::string(70, '7')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    std::string xml = report(block);
+    const std::string plain = "<Citation><sAuthor>Placeholder, A.</sAuthor><sPubName>No journal</sPubName></Citation>";
+    std::string citation = c.citation;
+    for (std::size_t at; (at = citation.find("\\x")) != std::string::npos;) {
+      citation.replace(at, 4, std::string(1, static_cast<char>(std::stoi(citation.substr(at + 2, 2), nullptr, 16))));
+    }
+    xml.replace(xml.find(plain), plain.size(), "<Citation>" + citation + "</Citation>");
+    writeText(dir / "t.xml", xml);
+    const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string yaml = readText(dir / "t.yaml");
+    EXPECT_NE(yaml.find("text: \"" + c.text + "\""), std::string::npos) << yaml;
+    EXPECT_EQ(bankIn(dir.path(), "build t.yaml bank").status, 0);
+  }
+}
+
 TEST(ThermoMlImport, MalformedFilesAreOneLineAndNothingIsWritten) {
   const std::string good = kTwo + block({1, 2}, {"Liquid"},
                                         constraint("eTemperature", "Temperature, K", "300") + variable(1, kX1, "Mole fraction", 1) +

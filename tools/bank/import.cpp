@@ -594,9 +594,9 @@ class Importer {
 
   /// Citation text in upper case; an "@" would split the reference where the journal name goes.
   static std::string citationText(const std::string& text) {
-    std::string t = upper(asciiText(text));
+    std::string t = text;
     std::replace(t.begin(), t.end(), '@', ' ');
-    return t;
+    return upper(asciiText(t));
   }
 
   static std::string authorText(const std::string& author) {
@@ -640,7 +640,7 @@ class Importer {
     } else {
       authors.push_back(joined(full, etAl));
       authors.push_back(joined(surnames, etAl));
-      authors.push_back(full.front() + " ET AL.");
+      if (full.size() > 1 || etAl) authors.push_back(full.front() + " ET AL.");
     }
     std::string tail;
     if (!c.volume.empty()) tail += " " + citationText(c.volume);
