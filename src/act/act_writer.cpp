@@ -4,8 +4,8 @@
 #include "act/act.h"
 #include "databank/pure_component.h"
 #include "layout/layout.h"
+#include "layout/text.h"
 #include "search/drs_frame.h"
-#include "session/dialogue.h"
 #include "session/session.h"
 
 namespace tavril {

@@ -6,8 +6,8 @@
 #include "databank/pure_component.h"
 #include "gle/gle.h"
 #include "layout/layout.h"
+#include "layout/text.h"
 #include "search/drs_frame.h"
-#include "session/dialogue.h"
 #include "session/session.h"
 
 namespace tavril {

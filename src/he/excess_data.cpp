@@ -5,8 +5,8 @@
 
 #include "databank/file_set.h"
 #include "databank/storage.h"
+#include "layout/text.h"
 #include "search/frame.h"
-#include "session/dialogue.h"
 #include "session/run_end.h"
 #include "session/session.h"
 

@@ -4,9 +4,9 @@
 
 #include "databank/pure_component.h"
 #include "layout/layout.h"
+#include "layout/text.h"
 #include "lle/lle.h"
 #include "search/drs_frame.h"
-#include "session/dialogue.h"
 #include "session/session.h"
 
 namespace tavril {

@@ -3,8 +3,8 @@
 
 #include "databank/pure_component.h"
 #include "layout/layout.h"
+#include "layout/text.h"
 #include "search/drs_frame.h"
-#include "session/dialogue.h"
 #include "session/session.h"
 #include "vle/vle.h"
 
