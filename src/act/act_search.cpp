@@ -103,7 +103,7 @@ SearchCounts SRCACT(Session& s, std::int64_t dataSetCount) {
       }
       last = std::min(last, lastDataSet);
       for (std::int64_t l = stretch.first; l <= last; ++l) {
-        if (!detail::readSystemRecord(s, l, record)) {
+        if (!readSystemRecord(s.files, l, record)) {
           writeSystemFileEnds(s, kActName, l);
           scanEnded = true;
           break;

@@ -195,8 +195,8 @@ void CLSBNK(Session& s, const UseRecord& use) {
   }
 }
 
-bool slotReady(const Session& s, int n, std::int64_t typeCode) {
-  const FileSlot& slot = s.files.slot(n);
+bool slotReady(const FileSet& files, int n, std::int64_t typeCode) {
+  const FileSlot& slot = files.slot(n);
   return slot.slotType == typeCode && slot.openStatus == 0 && slot.file.isOpen();
 }
 

@@ -68,6 +68,6 @@ std::int64_t CHKOPN(Session& s);
 void CLSBNK(Session& s, const UseRecord& use);
 
 /// True when slot n holds a file of the given type code whose last open succeeded.
-bool slotReady(const Session& s, int n, std::int64_t typeCode);
+bool slotReady(const FileSet& files, int n, std::int64_t typeCode);
 
 }  // namespace tavril

@@ -61,8 +61,8 @@ bool noTemperatureBound(double tmax, double tmin) {
 }
 
 std::int16_t readExcessDataSet(Session& s, const ExcessFiles& files, std::int64_t k, ExcessDataSet& current) {
-  if (!slotReady(s, 7, files.typeCode) || !slotReady(s, 8, files.typeCode)) throw RunEnd::stop(files.stopText);
-  const DataBlock block = readDataBlock(s, k, kExcessBlockRecords, PastEnd::stop);
+  if (!slotReady(s.files, 7, files.typeCode) || !slotReady(s.files, 8, files.typeCode)) throw RunEnd::stop(files.stopText);
+  const DataBlock block = readDataBlock(s.files, k, kExcessBlockRecords, PastEnd::stop);
   if (block.status != 0) return -1;
 
   const auto refuse = [&]() -> std::int16_t {

@@ -53,6 +53,11 @@ void writePointerFileEnds(Session& s, const std::string& name, std::int64_t reco
   s.console.write(kLine, {name, record});
 }
 
+void reportSkippedDataSet(Session& s, const std::string& bankName, std::int64_t dataSet) {
+  static const Layout kLine("1X,'* ',A,' DATA SET ',I5,' SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED'");
+  s.console.write(kLine, {bankName, dataSet});
+}
+
 void writeSeparator(Session& s, const std::string& name) {
   const Layout separator("';',/,';','--------------------- " + name + " DATA ----------------------'");
   writeDrs(s, separator.format());
@@ -138,18 +143,6 @@ std::int64_t earlierDataGroups(const Session& s) {
 }
 
 namespace detail {
-
-bool readSystemRecord(Session& s, std::int64_t k, std::vector<std::uint8_t>& record) {
-  FileSlot& system = s.files.slot(9);
-  record.resize(system.file.recordLength());
-  return system.file.read(system.recordOffset + k, record);
-}
-
-RecordFile& systemFile(Session& s, std::int64_t& recordOffset) {
-  FileSlot& system = s.files.slot(9);
-  recordOffset = system.recordOffset;
-  return system.file;
-}
 
 ComponentTest componentTest(const Session& s) {
   return ComponentTest{std::span<const std::int64_t>(s.chosen), s.binary, s.multiComponent};

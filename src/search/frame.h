@@ -14,6 +14,7 @@
 #include "databank/record_file.h"
 #include "search/found_list.h"
 #include "search/searches.h"
+#include "session/session.h"
 
 namespace tavril {
 
@@ -51,6 +52,9 @@ void writeCapacityMessage(Session& s, std::int64_t capacity, bool actSpelling = 
 void writeSystemFileEnds(Session& s, const std::string& name, std::int64_t record);
 /// " * VLE POINTER FILE ENDS AT RECORD k; LATER DATA SETS ARE NOT SEARCHED"
 void writePointerFileEnds(Session& s, const std::string& name, std::int64_t record);
+/// The line that refuses a damaged data set, written by the block readers and the bound tests:
+/// " * VLE DATA SET    12 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED".
+void reportSkippedDataSet(Session& s, const std::string& bankName, std::int64_t dataSet);
 /// The DRS separator: ";" and ";--------------------- VLE DATA ----------------------".
 void writeSeparator(Session& s, const std::string& name);
 /// ";" and the number-selected line, e.g. "; NUMBER OF VLE DATA SET(S) SELECTED = " with I4.
@@ -86,11 +90,6 @@ template <typename Bank>
 SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank);
 
 namespace detail {
-/// Reads system record k of the open databank into `record`; false when it cannot be read.
-bool readSystemRecord(Session& s, std::int64_t k, std::vector<std::uint8_t>& record);
-/// The open databank's system file; `recordOffset` + k is the record of data set k.
-RecordFile& systemFile(Session& s, std::int64_t& recordOffset);
-
 /// The component test with the session's choices taken once, for the scan.
 struct ComponentTest {
   std::span<const std::int64_t> chosen;  // DDB numbers of the chosen components
@@ -125,7 +124,7 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
   std::int64_t accepted = 0;
   std::array<std::int64_t, kMaxEntryComponents> ddb{};
   std::int64_t systemOffset = 0;
-  RecordFile& system = detail::systemFile(s, systemOffset);
+  RecordFile& system = systemFile(s.files, systemOffset);
   const detail::ComponentTest componentTest = detail::componentTest(s);
   for (std::int64_t k = 1; k <= dataSetCount; ++k) {
     // The record is decoded where it lies in the read-ahead window: the scan copies no record.
@@ -142,7 +141,7 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
     bank.decode(record, componentCount, std::span<std::int64_t, kMaxEntryComponents>(ddb));
     if (!componentTest.passes(componentCount, ddb)) continue;
     std::int64_t wordPointer = 0;
-    if (!readWordPointer(s, k, wordPointer)) {
+    if (!readWordPointer(s.files, k, wordPointer)) {
       writePointerFileEnds(s, bank.name, k);
       break;
     }

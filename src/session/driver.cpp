@@ -69,7 +69,7 @@ std::int64_t askBankCode(Session& s) {
 /// Reads the count record of the open databank's pointer file; false when it cannot be read.
 bool readDataSetCount(Session& s, std::int64_t& dataSetCount) {
   std::int64_t count = 0;
-  if (!readPointerCount(s, count)) return false;
+  if (!readPointerCount(s.files, count)) return false;
   // The count record is one more than the number of data sets; a count of 0 or below (a damaged file)
   // describes no data set, and is not decremented past the smallest integer.
   dataSetCount = count <= 0 ? 0 : count - 1;

@@ -1,6 +1,6 @@
 // The search frame's pieces that whole sessions exercise only loosely: the copy of scratch lines into
-// the DRS input file with its continuation rule for long lines, the component test, and the bound
-// prompts. Expected texts are worked out by hand.
+// the DRS input file with its continuation rule for long lines, the component test, the scan's
+// console lines and the bound prompts. Expected texts are worked out by hand.
 #include "search/frame.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +181,17 @@ TEST(ComponentTest, PassesOnlyChosenComponentsOfTheWantedSize) {
     for (std::size_t i = 0; i < t.ddb.size() && i < ddb.size(); ++i) ddb[i] = t.ddb[i];
     EXPECT_EQ(passesComponentTest(*s, t.count, ddb), t.passes);
   }
+}
+
+TEST(ScanLines, SkippedDataSetNamesItsDatabankAndNumber) {
+  std::istringstream in;
+  std::ostringstream out;
+  auto s = std::make_unique<Session>(in, out);
+  reportSkippedDataSet(*s, "VLE", 12);
+  reportSkippedDataSet(*s, "HE", 12345);
+  EXPECT_EQ(out.str(),
+            " * VLE DATA SET    12 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED\n"
+            " * HE DATA SET 12345 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED\n");
 }
 
 TEST(AskBound, BlankOrZeroGivesTheDefaultAndOnlyTenColumnsCount) {
