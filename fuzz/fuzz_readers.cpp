@@ -131,7 +131,6 @@ struct FuzzSession {
       slot.pure = decodePureComponentRecord(bytes);
     }
     ss.chosen.assign(kChosen.begin(), kChosen.end());
-    ss.chosenCount = ss.table.count;
     ss.binary = true;
     ss.multiComponent = true;
     ss.propDataPending = true;

@@ -146,9 +146,6 @@ SearchCounts SRCACT(Session& s, std::int64_t dataSetCount) {
     const std::vector<std::int64_t> selection = SELDS(s, "ACT", listing, groups);
     if (!selection.empty()) {
       const bool merge = askMerge(s);
-      // The multi-component flag holds the merge answer while the data groups are written; the driver
-      // sets it anew before the next search.
-      s.multiComponent = merge;
       writeSeparator(s, kActName);
 
       auto entryAt = [&](std::int64_t position) -> const ActEntry& {

@@ -174,7 +174,6 @@ void runSession(Session& s) {
   s.writtenTotal.fill(0);
   s.grandFoundTotal = 0;
   s.chosen.clear();
-  s.chosenCount = 0;
   s.propDataPending = true;
   CLRCMP(s);
   RDPCN(s);
@@ -187,7 +186,6 @@ void runSession(Session& s) {
     if (!askUntilRecognised(s, kTooFew, kTooFew, 1)) return;
     SELCMP(s);
   }
-  s.chosenCount = s.table.count;
   s.chosen.assign(static_cast<std::size_t>(s.table.count), 0);
   for (std::int64_t k = 1; k <= s.table.count; ++k) s.chosen[static_cast<std::size_t>(k - 1)] = s.table.slot(k).number;
   databankLoop(s);

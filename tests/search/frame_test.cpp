@@ -148,7 +148,6 @@ TEST(ComponentTest, PassesOnlyChosenComponentsOfTheWantedSize) {
   std::ostringstream out;
   auto s = std::make_unique<Session>(in, out);
   s->chosen = {7, 3, 5};
-  s->chosenCount = 3;
   struct Case {
     bool binary, multi;
     std::int64_t count;
