@@ -15,10 +15,8 @@ namespace tavril {
 namespace {
 
 struct CpeBank : ExcessBankBase {
-  std::string name = "CPE";
-  std::string code = "CPE";
-  std::string numberSelectedText = "; NUMBER OF CPE DATA SETS SELECTED = ";
-  std::int64_t capacity = 500;
+  static constexpr SearchTexts texts{"CPE", "CPE", "; NUMBER OF CPE DATA SETS SELECTED = "};
+  static constexpr std::int64_t capacity = 500;
 
   void askBounds(Session& s) {
     tmax = askBound(s, kMaxTemperaturePrompt, kFloatOneE38);
@@ -27,7 +25,7 @@ struct CpeBank : ExcessBankBase {
   bool passesBounds(Session& s, std::int64_t k) {
     static const Layout kUpper("5X,'* DATA SET ',I5,' TEMPERATURE OUTSIDE UPPER BOUND'");
     static const Layout kLower("5X,'* DATA SET ',I5,' TEMPERATURE OUTSIDE LOWER BOUND'");
-    if (!withinExcessLimits(s, name, k, current.record)) return false;
+    if (!withinExcessLimits(s, texts.name, k, current.record)) return false;
     if (noTemperatureBound(tmax, tmin)) return true;
     const double t = current.record.temperature;
     if (tmin <= t && t <= tmax) return true;

@@ -23,10 +23,8 @@ struct GleEntry {
 /// The GLE part of the search frame.
 struct GleBank {
   using Entry = GleEntry;
-  std::string name = "GLE";
-  std::string code = "GLE";
-  std::string numberSelectedText = "; NUMBER OF GLE DATA SETS SELECTED = ";
-  std::int64_t capacity = 500;
+  static constexpr SearchTexts texts{"GLE", "GLE", "; NUMBER OF GLE DATA SETS SELECTED = "};
+  static constexpr std::int64_t capacity = 500;
 
   // Bounds as entered (mmHg, degC) and as tested (Pa, K).
   double maxPressure = kNoMaxPressure;
@@ -82,7 +80,7 @@ struct GleBank {
     // ones the conversions know.
     if (r.componentCount > kGleMaxComponents || r.kind < 10 || r.kind > 59 ||
         !knownPressureUnit(r.pressureUnit) || !knownTemperatureUnit(r.temperatureUnit)) {
-      reportSkippedDataSet(s, name, k);
+      reportSkippedDataSet(s, texts.name, k);
       return false;
     }
     if (r.kind < 30) {

@@ -49,7 +49,7 @@ ExcessSystemRecord decodeExcessSystemRecord(Bytes record) {
   return r;
 }
 
-bool withinExcessLimits(Session& s, const std::string& bankName, std::int64_t k, const ExcessSystemRecord& record) {
+bool withinExcessLimits(Session& s, std::string_view bankName, std::int64_t k, const ExcessSystemRecord& record) {
   const bool fits = record.componentCount >= 2 && record.componentCount <= kExcessMaxComponents &&
                     record.points >= 0 && record.points <= kExcessMaxPoints;
   if (!fits) reportSkippedDataSet(s, bankName, k);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "databank/bytes.h"
@@ -80,7 +81,7 @@ struct ExcessFiles {
 
 /// True when the system record is within what the program holds (2 to 5 components, 0 to 150 points);
 /// otherwise writes the databank's SKIPPED line for data set k and returns false.
-bool withinExcessLimits(Session& s, const std::string& bankName, std::int64_t k, const ExcessSystemRecord& record);
+bool withinExcessLimits(Session& s, std::string_view bankName, std::int64_t k, const ExcessSystemRecord& record);
 
 /// True when neither temperature bound is in force (maximum at least the 4-byte real 1.0E38, minimum
 /// at most the 4-byte real -273.15): every data set then passes without a comparison.

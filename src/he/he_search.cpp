@@ -13,17 +13,15 @@ namespace tavril {
 namespace {
 
 struct HeBank : ExcessBankBase {
-  std::string name = "HE";
-  std::string code = "HE ";
-  std::string numberSelectedText = "; NUMBER OF HE DATA SETS SELECTED = ";
-  std::int64_t capacity = 1000;
+  static constexpr SearchTexts texts{"HE", "HE ", "; NUMBER OF HE DATA SETS SELECTED = "};
+  static constexpr std::int64_t capacity = 1000;
 
   void askBounds(Session& s) {
     tmax = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
     tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
   }
   bool passesBounds(Session& s, std::int64_t k) {
-    if (!withinExcessLimits(s, name, k, current.record)) return false;
+    if (!withinExcessLimits(s, texts.name, k, current.record)) return false;
     const double t = current.record.temperature;
     return noTemperatureBound(tmax, tmin) || (tmin <= t && t <= tmax);
   }

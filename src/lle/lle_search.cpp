@@ -13,10 +13,8 @@ namespace {
 /// The LLE part of the search frame.
 struct LleBank {
   using Entry = LleEntry;
-  std::string name = "LLE";
-  std::string code = "LLE";
-  std::string numberSelectedText = "; NUMBER OF LLE DATA SETS SELECTED = ";
-  std::int64_t capacity = 1000;
+  static constexpr SearchTexts texts{"LLE", "LLE", "; NUMBER OF LLE DATA SETS SELECTED = "};
+  static constexpr std::int64_t capacity = 1000;
 
   // Pressures are compared as the databank stores them, without conversion.
   double maxPressure = kNoMaxPressure;
@@ -46,7 +44,7 @@ struct LleBank {
   bool passesBounds(Session& s, std::int64_t k) {
     // The data group layouts exist for two to four components.
     if (current.componentCount > kLleMaxComponents) {
-      reportSkippedDataSet(s, name, k);
+      reportSkippedDataSet(s, texts.name, k);
       return false;
     }
     const double p = current.pressure;

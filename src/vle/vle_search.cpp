@@ -33,10 +33,8 @@ namespace {
 /// The VLE part of the search frame.
 struct VleBank {
   using Entry = VleEntry;
-  std::string name = "VLE";
-  std::string code = "VLE";
-  std::string numberSelectedText = "; NUMBER OF VLE DATA SET(S) SELECTED = ";
-  std::int64_t capacity = 2000;
+  static constexpr SearchTexts texts{"VLE", "VLE", "; NUMBER OF VLE DATA SET(S) SELECTED = "};
+  static constexpr std::int64_t capacity = 2000;
 
   double maxPressure = kNoMaxPressure;
   double minPressure = kNoMinPressure;
@@ -65,7 +63,7 @@ struct VleBank {
 
   /// A data set whose component count is out of range, or whose first component is not a chosen one,
   /// fails the component test: two fields tell it for nearly every data set of a large databank.
-  bool failsComponentTest(Bytes record, const detail::ComponentTest& test) const {
+  bool failsComponentTest(Bytes record, const ComponentTest& test) const {
     const std::int64_t c = getI64(record, 0);
     if (c < 2 || c > static_cast<std::int64_t>(kMaxEntryComponents)) return true;
     return !test.isChosen(getI64(record, 40));
@@ -127,7 +125,7 @@ struct VleBank {
     current = decodeVleSystemRecord(pending);
     // The data block storage holds three x and three y columns: more than four components cannot be held.
     if (current.componentCount > kVleMaxComponents) {
-      reportSkippedDataSet(s, name, k);
+      reportSkippedDataSet(s, texts.name, k);
       return false;
     }
     if (!withinBounds(s)) return false;

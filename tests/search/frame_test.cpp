@@ -182,6 +182,56 @@ TEST(ComponentTest, PassesOnlyChosenComponentsOfTheWantedSize) {
   }
 }
 
+// The frame's contract is checked where a bank is compiled. A bank whose texts or capacity could change
+// from search to search, or that lacks a step of the frame, is refused.
+struct ListedEntry {
+  FoundEntry listing;
+};
+struct SoundBank {
+  using Entry = ListedEntry;
+  static constexpr SearchTexts texts{"XYZ", "XYZ", "; NUMBER OF XYZ DATA SETS SELECTED = "};
+  static constexpr std::int64_t capacity = 10;
+  void askBounds(Session&) {}
+  double pcdPressure() const { return kNoMaxPressure; }
+  void prepare(Session&) {}
+  void decode(Bytes, std::int64_t&, std::span<std::int64_t, kMaxEntryComponents>) {}
+  bool passesBounds(Session&, std::int64_t) { return true; }
+  bool store(Session&, std::int64_t, Entry&) { return true; }
+  bool write(Session&, const Entry&, std::int64_t) { return true; }
+};
+struct TextsOfASearch : SoundBank {
+  static inline SearchTexts texts{"XYZ", "XYZ", "; NUMBER OF XYZ DATA SETS SELECTED = "};
+};
+struct CapacityOfASearch : SoundBank {
+  std::int64_t capacity = 10;
+};
+struct NoCapacity : SoundBank {
+  static constexpr std::int64_t capacity = 0;
+};
+struct NoWriter {
+  using Entry = ListedEntry;
+  static constexpr SearchTexts texts = SoundBank::texts;
+  static constexpr std::int64_t capacity = 10;
+  void askBounds(Session&) {}
+  double pcdPressure() const { return kNoMaxPressure; }
+  void prepare(Session&) {}
+  void decode(Bytes, std::int64_t&, std::span<std::int64_t, kMaxEntryComponents>) {}
+  bool passesBounds(Session&, std::int64_t) { return true; }
+  bool store(Session&, std::int64_t, Entry&) { return true; }
+};
+struct EntryWithoutListing : SoundBank {
+  struct Entry {
+    std::int64_t dataSet = 0;
+  };
+};
+static_assert(SearchBank<SoundBank>);
+static_assert(!SearchBank<TextsOfASearch>);
+static_assert(!SearchBank<CapacityOfASearch>);
+static_assert(!SearchBank<NoCapacity>);
+static_assert(!SearchBank<NoWriter>);
+static_assert(!SearchBank<EntryWithoutListing>);
+static_assert(!TellsComponentFailureEarly<SoundBank>);
+
 TEST(ScanLines, SkippedDataSetNamesItsDatabankAndNumber) {
   std::istringstream in;
   std::ostringstream out;
