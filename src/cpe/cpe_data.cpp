@@ -55,8 +55,9 @@ std::int16_t GETCPE(Session& s, std::int64_t k, ExcessDataSet& current) {
 }
 
 bool WRTCPE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber) {
-  static const Layout kDataSetLine("';',/,'; CPE DATA: DDB SYSTEM NO.= ',I5,1X,A10,1X,A4,'DATA ',A10");
-  static const Layout kHead("'DATA-GROUP CPE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11");
+  static const DataGroupLayouts kStart{
+      Layout("';',/,'; CPE DATA: DDB SYSTEM NO.= ',I5,1X,A10,1X,A4,'DATA ',A10"),
+      Layout("'DATA-GROUP CPE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11")};
 
   // The system record's component count serves for the whole data group; the reader refuses a block
   // whose header says otherwise.
@@ -67,14 +68,19 @@ bool WRTCPE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t gro
   const std::string fixedText = withPressure ? "AT FIXED P" : std::string(10, ' ');
   const std::string unitText = withPressure ? "  PRES=MMHG" : std::string(11, ' ');
   const std::string kindText = withPressure ? "TPX " : "TX  ";
-  const std::string groupName = dataGroupNameOf(groupNumber);
   MAPCMP(s, nc, std::span<const std::int64_t>(current.record.components.data(), static_cast<std::size_t>(nc)));
   // The scan read no block: a damaged one is noticed here, before any line of the data group is written.
   if (GETCPE(s, k, current) != 0) return false;
 
-  s.scratch.write(kDataSetLine.format({k, sizeWordOf(n), std::string(" XT "), fixedText}));
-  writeReferenceAndComponentLines(s, current.record.reference, nc);
-  s.scratch.write(kHead.format({groupName, unitText}));
+  startDataGroup(s, kStart,
+                 {.dataSet = k,
+                  .fractionColumns = n,
+                  .kindWord = " XT ",
+                  .fixedWord = fixedText,
+                  .reference = current.record.reference,
+                  .componentCount = nc,
+                  .groupNumber = groupNumber,
+                  .units = unitText});
 
   std::vector<LayoutValue> values{std::string("SYSTEM-DEF  "), kindText};
   for (std::int64_t i = 1; i <= nc; ++i) {

@@ -5,7 +5,6 @@
 
 #include "databank/file_set.h"
 #include "databank/storage.h"
-#include "layout/text.h"
 #include "search/frame.h"
 #include "session/run_end.h"
 #include "session/session.h"
@@ -96,18 +95,6 @@ std::int16_t readExcessDataSet(Session& s, const ExcessFiles& files, std::int64_
     word += kWordsPerReal;
   }
   return 0;
-}
-
-std::string sizeWordOf(std::int64_t n) {
-  static const std::array<std::string_view, 6> kWords{"BINARY    ", "TERNARY   ", "QUATERNARY",
-                                                      "5 COMP    ", "6 COMP    ", ">6 COMP   "};
-  return std::string(kWords[static_cast<std::size_t>(std::clamp<std::int64_t>(n, 1, 6) - 1)]);
-}
-
-std::string dataGroupNameOf(std::int64_t number) {
-  std::string name(5, ' ');
-  FMTINT(number, name, 5);
-  return name;
 }
 
 FoundEntry listingEntryOf(std::int64_t k, const ExcessSystemRecord& record, double fixedValue) {

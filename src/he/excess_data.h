@@ -97,10 +97,6 @@ bool noTemperatureBound(double tmax, double tmin);
 /// the low four bytes of the reference number are replaced by the header's 4-byte reference number.
 std::int16_t readExcessDataSet(Session& s, const ExcessFiles& files, std::int64_t k, ExcessDataSet& current);
 
-/// The size word of a data set line by the number of mole-fraction columns n (1 to 6): "BINARY    "...
-std::string sizeWordOf(std::int64_t n);
-/// The data group name: the number by FMTINT, up to five digits, left-aligned in five characters.
-std::string dataGroupNameOf(std::int64_t number);
 /// The found-list entry columns the listing reads, from a system record.
 FoundEntry listingEntryOf(std::int64_t k, const ExcessSystemRecord& record, double fixedValue);
 

@@ -48,20 +48,26 @@ std::int16_t GETHE(Session& s, std::int64_t k, ExcessDataSet& current) {
 }
 
 bool WRTHE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber) {
-  static const Layout kDataSetLine("';',/,'; HE DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA ',A10");
-  static const Layout kHead("'DATA-GROUP  HE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11");
+  static const DataGroupLayouts kStart{
+      Layout("';',/,'; HE DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA ',A10"),
+      Layout("'DATA-GROUP  HE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11")};
 
   const std::int64_t nc = current.record.componentCount;
   if (nc < 2 || nc > kExcessMaxComponents) return false;  // the search passes no such data set
   const std::int64_t n = std::min<std::int64_t>(nc - 1, 6);
-  const std::string groupName = dataGroupNameOf(groupNumber);
   MAPCMP(s, nc, std::span<const std::int64_t>(current.record.components.data(), static_cast<std::size_t>(nc)));
   // The block is read before any line is written, so that a damaged one leaves no partial data group.
   if (GETHE(s, k, current) != 0) return false;
 
-  s.scratch.write(kDataSetLine.format({k, sizeWordOf(n), std::string(" XT "), std::string(10, ' ')}));
-  writeReferenceAndComponentLines(s, current.record.reference, nc);
-  s.scratch.write(kHead.format({groupName, std::string(11, ' ')}));
+  startDataGroup(s, kStart,
+                 {.dataSet = k,
+                  .fractionColumns = n,
+                  .kindWord = " XT ",
+                  .fixedWord = "          ",
+                  .reference = current.record.reference,
+                  .componentCount = nc,
+                  .groupNumber = groupNumber,
+                  .units = "           "});
 
   std::vector<LayoutValue> values{std::string("TX  ")};
   for (std::int64_t i = 1; i <= nc; ++i) {
