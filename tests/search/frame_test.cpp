@@ -187,7 +187,7 @@ TEST(ComponentTest, PassesOnlyChosenComponentsOfTheWantedSize) {
 struct ListedEntry {
   FoundEntry listing;
 };
-struct SoundBank {
+struct WithoutWriter {
   using Entry = ListedEntry;
   static constexpr SearchTexts texts{"XYZ", "XYZ", "; NUMBER OF XYZ DATA SETS SELECTED = "};
   static constexpr std::int64_t capacity = 10;
@@ -197,6 +197,8 @@ struct SoundBank {
   void decode(Bytes, std::int64_t&, std::span<std::int64_t, kMaxEntryComponents>) {}
   bool passesBounds(Session&, std::int64_t) { return true; }
   bool store(Session&, std::int64_t, Entry&) { return true; }
+};
+struct SoundBank : WithoutWriter {
   bool write(Session&, const Entry&, std::int64_t) { return true; }
 };
 struct TextsOfASearch : SoundBank {
@@ -208,17 +210,6 @@ struct CapacityOfASearch : SoundBank {
 struct NoCapacity : SoundBank {
   static constexpr std::int64_t capacity = 0;
 };
-struct NoWriter {
-  using Entry = ListedEntry;
-  static constexpr SearchTexts texts = SoundBank::texts;
-  static constexpr std::int64_t capacity = 10;
-  void askBounds(Session&) {}
-  double pcdPressure() const { return kNoMaxPressure; }
-  void prepare(Session&) {}
-  void decode(Bytes, std::int64_t&, std::span<std::int64_t, kMaxEntryComponents>) {}
-  bool passesBounds(Session&, std::int64_t) { return true; }
-  bool store(Session&, std::int64_t, Entry&) { return true; }
-};
 struct EntryWithoutListing : SoundBank {
   struct Entry {
     std::int64_t dataSet = 0;
@@ -228,7 +219,7 @@ static_assert(SearchBank<SoundBank>);
 static_assert(!SearchBank<TextsOfASearch>);
 static_assert(!SearchBank<CapacityOfASearch>);
 static_assert(!SearchBank<NoCapacity>);
-static_assert(!SearchBank<NoWriter>);
+static_assert(!SearchBank<WithoutWriter>);
 static_assert(!SearchBank<EntryWithoutListing>);
 static_assert(!TellsComponentFailureEarly<SoundBank>);
 
