@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cpe/cpe_data.h"
-#include "he/excess_data.h"
+#include "excess/excess.h"
 #include "layout/layout.h"
 #include "search/frame.h"
 #include "search/searches.h"
@@ -18,10 +18,7 @@ struct CpeBank : ExcessBankBase {
   static constexpr SearchTexts texts{"CPE", "CPE", "; NUMBER OF CPE DATA SETS SELECTED = "};
   static constexpr std::int64_t capacity = 500;
 
-  void askBounds(Session& s) {
-    tmax = askBound(s, kMaxTemperaturePrompt, kFloatOneE38);
-    tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
-  }
+  void askBounds(Session& s) { askTemperatureBounds(s, kFloatOneE38); }
   bool passesBounds(Session& s, std::int64_t k) {
     static const Layout kUpper("5X,'* DATA SET ',I5,' TEMPERATURE OUTSIDE UPPER BOUND'");
     static const Layout kLower("5X,'* DATA SET ',I5,' TEMPERATURE OUTSIDE LOWER BOUND'");

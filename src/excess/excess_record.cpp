@@ -1,4 +1,4 @@
-#include "he/excess_data.h"
+#include "excess/excess.h"
 
 #include <algorithm>
 #include <string_view>
@@ -60,7 +60,7 @@ bool noTemperatureBound(double tmax, double tmin) {
 }
 
 std::int16_t readExcessDataSet(Session& s, const ExcessFiles& files, std::int64_t k, ExcessDataSet& current) {
-  if (!slotReady(s.files, 7, files.typeCode) || !slotReady(s.files, 8, files.typeCode)) throw RunEnd::stop(files.stopText);
+  if (!slotReady(s.files, 7, files.typeCode) || !slotReady(s.files, 8, files.typeCode)) throw RunEnd::stop(std::string(files.stopText));
   const DataBlock block = readDataBlock(s.files, k, kExcessBlockRecords, PastEnd::stop);
   if (block.status != 0) return -1;
 
@@ -109,14 +109,10 @@ FoundEntry listingEntryOf(std::int64_t k, const ExcessSystemRecord& record, doub
   return e;
 }
 
-const std::string& labelOfSlot(const std::array<std::string, 100>& table, std::int64_t slot) {
-  static const std::string kNone;
-  return slot >= 1 && slot < 100 ? table[static_cast<std::size_t>(slot)] : kNone;
+void ExcessBankBase::askTemperatureBounds(Session& s, double noMaximum) {
+  tmax = askBound(s, kMaxTemperaturePrompt, noMaximum);
+  tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
 }
-
-}  // namespace tavril
-
-namespace tavril {
 
 double ExcessBankBase::pcdPressure() const { return kFloatOneE38; }
 

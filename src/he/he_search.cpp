@@ -2,7 +2,7 @@
 // temperature; each accepted data set's block is read during the scan.
 #include <algorithm>
 
-#include "he/excess_data.h"
+#include "excess/excess.h"
 #include "he/he_data.h"
 #include "search/frame.h"
 #include "search/searches.h"
@@ -16,10 +16,7 @@ struct HeBank : ExcessBankBase {
   static constexpr SearchTexts texts{"HE", "HE ", "; NUMBER OF HE DATA SETS SELECTED = "};
   static constexpr std::int64_t capacity = 1000;
 
-  void askBounds(Session& s) {
-    tmax = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
-    tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
-  }
+  void askBounds(Session& s) { askTemperatureBounds(s, kNoMaxTemperature); }
   bool passesBounds(Session& s, std::int64_t k) {
     if (!withinExcessLimits(s, texts.name, k, current.record)) return false;
     const double t = current.record.temperature;
@@ -35,8 +32,6 @@ struct HeBank : ExcessBankBase {
 
   bool write(Session& s, const Entry& entry, std::int64_t group) {
     current.record = entry.record;
-    current.record.pressure = 0;
-    current.record.reserved = 0;
     return WRTHE(s, current, entry.listing.dataSet, group);
   }
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "he/excess_session_support.h"
+#include "excess/excess_session_support.h"
 
 namespace tavril::testing {
 namespace {
