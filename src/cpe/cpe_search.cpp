@@ -14,7 +14,7 @@ namespace tavril {
 
 namespace {
 
-struct CpeBank : ExcessBankBase {
+struct CpeBank : ExcessBank<WRTCPE> {
   static constexpr SearchTexts texts{"CPE", "CPE", "; NUMBER OF CPE DATA SETS SELECTED = "};
   static constexpr std::int64_t capacity = 500;
 
@@ -31,15 +31,10 @@ struct CpeBank : ExcessBankBase {
     return false;
   }
 
+  // The scan reads no block: the listing shows the system record's point count.
   bool store(Session&, std::int64_t k, Entry& entry) {
-    entry.record = current.record;
-    entry.listing = listingEntryOf(k, current.record, current.record.pressure);
+    entry = entryOf(k, current.record.pressure);
     return true;
-  }
-
-  bool write(Session& s, const Entry& entry, std::int64_t group) {
-    current.record = entry.record;
-    return WRTCPE(s, current, entry.listing.dataSet, group);
   }
 };
 

@@ -101,6 +101,28 @@ struct ExcessBankBase {
   double pcdPressure() const;
   void prepare(Session&) {}
   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb);
+
+  /// The found-list entry of the current data set, data set k; `fixedValue` is the listing's fixed column.
+  Entry entryOf(std::int64_t k, double fixedValue) const {
+    return {listingEntryOf(k, current.record, fixedValue), current.record};
+  }
+  /// Makes a found-list entry's data set the current one again, for writing it.
+  ExcessDataSet& currentOf(const Entry& entry) {
+    current.record = entry.record;
+    return current;
+  }
+};
+
+/// A data group writer of the HE or CPE databank (WRTHE, WRTCPE): data set k, its system-record values
+/// in the current data set, as data group `groupNumber`.
+using ExcessWriter = bool (*)(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber);
+
+/// The search base of a databank with its writer: the frame's write step is the same for both.
+template <ExcessWriter Write>
+struct ExcessBank : ExcessBankBase {
+  bool write(Session& s, const Entry& entry, std::int64_t group) {
+    return Write(s, currentOf(entry), entry.listing.dataSet, group);
+  }
 };
 
 /// The texts and layout pieces in which the HE and CPE data groups differ.

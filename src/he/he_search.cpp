@@ -12,7 +12,7 @@ namespace tavril {
 
 namespace {
 
-struct HeBank : ExcessBankBase {
+struct HeBank : ExcessBank<WRTHE> {
   static constexpr SearchTexts texts{"HE", "HE ", "; NUMBER OF HE DATA SETS SELECTED = "};
   static constexpr std::int64_t capacity = 1000;
 
@@ -24,15 +24,9 @@ struct HeBank : ExcessBankBase {
   }
 
   bool store(Session& s, std::int64_t k, Entry& entry) {
-    entry.record = current.record;
-    entry.listing = listingEntryOf(k, current.record, current.record.temperature);
+    entry = entryOf(k, current.record.temperature);
     // The block is read once here: a damaged one is refused now, not when it is written.
     return GETHE(s, k, current) == 0;
-  }
-
-  bool write(Session& s, const Entry& entry, std::int64_t group) {
-    current.record = entry.record;
-    return WRTHE(s, current, entry.listing.dataSet, group);
   }
 };
 
