@@ -81,7 +81,7 @@ TEST(CpeSession, DataGroupsWithAndWithoutPressure) {
                 kPrompt);
 
   const std::string drs = dir.read("drs.inp");
-  EXPECT_EQ(tail(drs, ";--"),
+  EXPECT_EQ(after(drs, ";--"),
             lines({";--------------------- CPE DATA ----------------------", ";",
                    "; NUMBER OF CPE DATA SETS SELECTED =    4"}) +
                 padded({";",
@@ -148,7 +148,7 @@ TEST(CpeSession, DamagedBlockIsNotWritten) {
                              " TOTAL OF     4 CPE DATA SET(S) FOUND IN DDB ",
                              "              2 DATA SET(S) WRITTEN TO FILE."}));
   // Nothing of them reaches the file, and the data groups are numbered without a gap.
-  EXPECT_EQ(tail(dir.read("drs.inp"), ";--"),
+  EXPECT_EQ(after(dir.read("drs.inp"), ";--"),
             lines({";--------------------- CPE DATA ----------------------", ";",
                    "; NUMBER OF CPE DATA SETS SELECTED =    2"}) +
                 padded({";",
@@ -218,7 +218,7 @@ cpe:
                           "; NUMBER OF CPE DATA SETS SELECTED =    1", "DATA-GROUP CPE1",
                           ";--------------------- CPE DATA ----------------------",
                           "; NUMBER OF CPE DATA SETS SELECTED =    1", "DATA-GROUP CPE2"}));
-  EXPECT_EQ(tail(drs, "CASE CASE1"),
+  EXPECT_EQ(after(drs, "CASE CASE1"),
             lines({"CASE CASE1", ";", "   DATA-GROUPS  &"}) + padded({"     VLE1/", "     HE1/HE2/", "     CPE1/CPE2"}) +
                 kTrailer);
 }

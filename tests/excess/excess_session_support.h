@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing::excess {
 
@@ -33,46 +34,6 @@ inline const std::string kRef2 = ";      J. TEST 1 (2000) 1-2";
 inline std::string componentLine(int ddb) {
   const std::string letter(1, static_cast<char>('A' + ddb - 1));
   return ";   C" + std::to_string(ddb) + "  =   " + std::to_string(ddb) + " COMP" + letter + "            COMPONENT " + letter;
-}
-
-/// Answers that choose the given DDB numbers and end the selection.
-inline std::vector<std::string> choose(const std::vector<std::string>& ddb) {
-  std::vector<std::string> a{"3"};
-  a.insert(a.end(), ddb.begin(), ddb.end());
-  a.push_back("");
-  a.push_back("N");
-  return a;
-}
-
-inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-/// The text from the first occurrence of `from` (included) to the next occurrence of `to` after it
-/// (included).
-inline std::string slice(const std::string& text, const std::string& from, const std::string& to) {
-  auto a = text.find(from);
-  if (a == std::string::npos) return "<no " + from + ">";
-  auto b = text.find(to, a);
-  if (b == std::string::npos) return text.substr(a);
-  return text.substr(a, b + to.size() - a);
-}
-
-/// The text from the first occurrence of `from` (included) to the end.
-inline std::string tail(const std::string& text, const std::string& from) {
-  auto a = text.find(from);
-  return a == std::string::npos ? "<no " + from + ">" : text.substr(a);
-}
-
-/// Each line padded to 80 characters, as the copy of the scratch file writes them.
-inline std::string padded(const std::vector<std::string>& l) {
-  std::string text;
-  for (auto line : l) {
-    line.resize(80, ' ');
-    text += line + "\n";
-  }
-  return text;
 }
 
 /// The DRS file's trailer after a session without regression paragraphs.

@@ -41,7 +41,7 @@ TEST(HeSession, BoundsListingAndDataGroups) {
                 lines({"", " TOTAL OF     4 HE DATA SET(S) FOUND IN DDB ", "              4 DATA SET(S) WRITTEN TO FILE."}));
 
   const std::string drs = dir.read("drs.inp");
-  EXPECT_EQ(tail(drs, ";--"),
+  EXPECT_EQ(after(drs, ";--"),
             lines({";--------------------- HE DATA ----------------------", ";",
                    "; NUMBER OF HE DATA SETS SELECTED =    4"}) +
                 padded({";",

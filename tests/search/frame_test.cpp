@@ -14,6 +14,7 @@
 #include "session/run_end.h"
 #include "session/session.h"
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing {
 namespace {
@@ -49,17 +50,10 @@ class CopySession {
   std::unique_ptr<Session> s_;
 };
 
-/// The lines as 80-character lines of the DRS input file.
-std::string drsLines(const std::vector<std::string>& l) {
-  std::vector<std::string> padded;
-  for (const auto& x : l) padded.push_back(pad(x, 80));
-  return lines(padded);
-}
-
 TEST(CopyScratch, LinesThatFitAreCopiedAs80CharacterLines) {
   CopySession c;
   const std::string full(80, 'A');
-  EXPECT_EQ(c.copy({";", "  DATA   1     25.000", full + "   ", "     "}), drsLines({";", "  DATA   1     25.000", full, ""}));
+  EXPECT_EQ(c.copy({";", "  DATA   1     25.000", full + "   ", "     "}), padded({";", "  DATA   1     25.000", full, ""}));
 }
 
 TEST(CopyScratch, LongLinesAreContinuedWithoutLosingAValue) {
@@ -115,7 +109,7 @@ TEST(CopyScratch, LongLinesAreContinuedWithoutLosingAValue) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
     CopySession c;
-    EXPECT_EQ(c.copy({";", t.line, "  DATA   2"}), drsLines([&] {
+    EXPECT_EQ(c.copy({";", t.line, "  DATA   2"}), padded([&] {
                 std::vector<std::string> all{";"};
                 all.insert(all.end(), t.expected.begin(), t.expected.end());
                 all.push_back("  DATA   2");
@@ -136,11 +130,11 @@ TEST(CopyScratch, CopiesTheLinesTheFileHoldsAndStartsOverForTheNextSearch) {
   EXPECT_EQ(s->scratch.lineCount(), 2);
   copyScratch(*s);
   // The copy writes the lines out to the DRS input file.
-  EXPECT_EQ(dir.read("drs.inp"), drsLines({"FIRST 1", "FIRST 2"}));
+  EXPECT_EQ(dir.read("drs.inp"), padded({"FIRST 1", "FIRST 2"}));
   // The next search writes over the scratch file from its start: the longer lines of before are gone.
   s->scratch.write("NEXT");
   copyScratch(*s);
-  EXPECT_EQ(dir.read("drs.inp"), drsLines({"FIRST 1", "FIRST 2", "NEXT"}));
+  EXPECT_EQ(dir.read("drs.inp"), padded({"FIRST 1", "FIRST 2", "NEXT"}));
 }
 
 TEST(ComponentTest, PassesOnlyChosenComponentsOfTheWantedSize) {
