@@ -16,7 +16,7 @@ namespace tavril {
 
 namespace {
 
-/// 273.15 as the single-precision value the temperature limits have always been shifted by.
+/// 273.15 as the 4-byte real 273.149994: the PLXANT temperature limits (degC) are shifted by it into kelvin.
 constexpr double kKelvinOffset = 273.1499938964844;
 /// ln 10: turns log10-based vapour-pressure coefficients into natural-log ones.
 constexpr double kLn10 = 2.30258509;

@@ -26,7 +26,8 @@
 
 namespace tavril {
 
-// Bounds as the program keeps them: single-precision constants used in double-precision arithmetic.
+// The bounds that stand for "none given", and 0 degC in kelvin: single-precision constants used in
+// double-precision arithmetic.
 inline constexpr double kNoMaxPressure = 9.999999680285692e37;     // the 4-byte real 1.0E38
 inline constexpr double kNoMinPressure = 9.99999991097579e-38;     // the 4-byte real 1.0E-37
 inline constexpr double kNoMaxTemperature = 100000.0;

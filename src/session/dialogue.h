@@ -30,7 +30,7 @@ void writeBadInput(Console& console);
 bool askYesNo(Console& console, std::int64_t& retryCounter, const Layout& first, const Layout& again,
               std::int64_t defaultAnswer);
 
-/// Result of PRSLST. Unlike the list of 20 entries of old, every number typed is kept.
+/// Result of PRSLST: every number the line holds, however many.
 struct NumberList {
   std::vector<std::int64_t> values;  // value count = values.size()
   std::int64_t keyword = 0;          // 0 none, 1 "ALL", 2 "X", -1 a word beginning with A that is not ALL
