@@ -11,28 +11,17 @@ namespace tavril {
 namespace {
 
 /// The LLE part of the search frame.
-struct LleBank {
+struct LleBank : PressureAndTemperatureBounds {
   using Entry = LleEntry;
   static constexpr SearchTexts texts{"LLE", "LLE", "; NUMBER OF LLE DATA SETS SELECTED = "};
   static constexpr std::int64_t capacity = 1000;
 
-  // Pressures are compared as the databank stores them, without conversion.
-  double maxPressure = kNoMaxPressure;
-  double minPressure = kLleNoMinPressure;
-  // The temperature bounds also decide which points the writer writes.
-  double maxTemperature = kNoMaxTemperature;
-  double minTemperature = kNoMinTemperature;
-
   LleSystemRecord current;
   LleBlock block;
 
-  void askBounds(Session& s) {
-    maxPressure = askBound(s, kMaxPressurePrompt, kNoMaxPressure);
-    minPressure = askBound(s, kMinPressurePrompt, kLleNoMinPressure);
-    maxTemperature = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
-    minTemperature = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
-  }
-  double pcdPressure() const { return maxPressure; }
+  // Pressures are compared as the databank stores them, without conversion; the temperature bounds
+  // also decide which points the writer writes.
+  void askBounds(Session& s) { askPressureAndTemperatureBounds(s, kLleNoMinPressure); }
   void prepare(Session&) {}
 
   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {

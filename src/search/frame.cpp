@@ -25,6 +25,13 @@ double askBound(Session& s, const std::string& prompt, double defaultValue) {
   return value == 0.0 ? defaultValue : value;
 }
 
+void PressureAndTemperatureBounds::askPressureAndTemperatureBounds(Session& s, double noMinPressure) {
+  maxPressure = askBound(s, kMaxPressurePrompt, kNoMaxPressure);
+  minPressure = askBound(s, kMinPressurePrompt, noMinPressure);
+  maxTemperature = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
+  minTemperature = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
+}
+
 void startSearchOutput(Session& s, double maxPressure) {
   // The filter lists are emptied here; nothing ever fills them.
   if (s.table.count >= 1 && s.propDataPending) WRTPCD(s, maxPressure);

@@ -51,6 +51,20 @@ struct SearchTexts {
 /// answered with " BAD INPUT", and the bound is asked again, its blank line included.
 double askBound(Session& s, const std::string& prompt, double defaultValue);
 
+/// The four bounds of a search that asks for pressures and temperatures, as entered (mmHg, degC).
+struct PressureAndTemperatureBounds {
+  double maxPressure = kNoMaxPressure;
+  double minPressure = kNoMinPressure;
+  double maxTemperature = kNoMaxTemperature;
+  double minTemperature = kNoMinTemperature;
+
+  /// Asks maximum pressure, minimum pressure, maximum temperature and minimum temperature, in this
+  /// order; `noMinPressure` is the minimum pressure when none is given, the others have the defaults
+  /// above. The maximum pressure is the one the pure-component paragraph is written for.
+  void askPressureAndTemperatureBounds(Session& s, double noMinPressure = kNoMinPressure);
+  double pcdPressure() const { return maxPressure; }
+};
+
 /// Empties the filter lists (they are never used) and, at the first search of the session, writes the
 /// DRS file header and the pure-component paragraph with the search's maximum pressure.
 void startSearchOutput(Session& s, double maxPressure);

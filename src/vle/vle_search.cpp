@@ -31,15 +31,10 @@ std::optional<Antoine> PAS(Session& s, std::int64_t ddbNumber) {
 namespace {
 
 /// The VLE part of the search frame.
-struct VleBank {
+struct VleBank : PressureAndTemperatureBounds {
   using Entry = VleEntry;
   static constexpr SearchTexts texts{"VLE", "VLE", "; NUMBER OF VLE DATA SET(S) SELECTED = "};
   static constexpr std::int64_t capacity = 2000;
-
-  double maxPressure = kNoMaxPressure;
-  double minPressure = kNoMinPressure;
-  double maxTemperature = kNoMaxTemperature;
-  double minTemperature = kNoMinTemperature;
 
   VleSystemRecord current;
   VleBlock block;
@@ -47,13 +42,7 @@ struct VleBank {
   // The scan asks again and again for the Antoine constants of the same few components.
   std::unordered_map<std::int64_t, std::optional<Antoine>> antoine;
 
-  void askBounds(Session& s) {
-    maxPressure = askBound(s, kMaxPressurePrompt, kNoMaxPressure);
-    minPressure = askBound(s, kMinPressurePrompt, kNoMinPressure);
-    maxTemperature = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
-    minTemperature = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
-  }
-  double pcdPressure() const { return maxPressure; }
+  void askBounds(Session& s) { askPressureAndTemperatureBounds(s); }
   void prepare(Session&) {}
 
   // The system record of the data set being looked at; the scan keeps it valid until the data set's
