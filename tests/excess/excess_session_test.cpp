@@ -311,6 +311,24 @@ TEST(ExcessSession, TemperatureBounds) {
   }
 }
 
+/// A data group of components 1 and 2 with one point at a mole fraction of 0.5 (data sets 1 to 9,
+/// temperature and value as F10.3 writes them, without their leading blanks).
+std::vector<std::string> binaryGroup(const Bank& bank, int k, int group, const std::string& temperature,
+                                     const std::string& value) {
+  const std::string number = "     " + std::to_string(k);  // the blank behind "NO.=", then I5
+  const std::string name = std::to_string(group);
+  if (bank.key == "he") {
+    return {";", "; HE DATA: DDB SYSTEM NO.=" + number + "; BINARY      XT DATA", kRef1, kRef2, componentLine(1),
+            componentLine(2), "DATA-GROUP  HE" + name, "  IN-UNITS SI  TEMP=C",
+            "  SYSTEM-DEF  TX    C1  C2   PROP-LIST = HLXS", ";               T C      XC1      HLXS J/KMOL",
+            "  DATA   1     " + temperature + "   0.5000      " + value + "D3"};
+  }
+  return {";", "; CPE DATA: DDB SYSTEM NO.=" + number + " BINARY      XT DATA", kRef1, kRef2, componentLine(1),
+          componentLine(2), "DATA-GROUP CPE" + name, "  IN-UNITS SI  TEMP=C",
+          "  SYSTEM-DEF  TX    C1  C2     PROP-LIST = USERMX", ";              T C       XC1       CPE J/KMOL-K",
+          "  DATA   1     " + temperature + "   0.50000      " + value + "D3"};
+}
+
 TEST(ExcessSession, DataSetsBeyondWhatTheProgramHoldsAreRefused) {
   // Data set 2 has six components, and is refused by both searches before the bound test. The blocks
   // of 3, 5, 6 and 8 disagree with their system record (a component count of 3), announce more or
@@ -331,52 +349,12 @@ TEST(ExcessSession, DataSetsBeyondWhatTheProgramHoldsAreRefused) {
     std::vector<std::string> scan;     // console lines of the scan
     int found;
     std::vector<std::string> writing;  // console lines while the data groups are written
-    std::vector<std::string> groups;   // the data groups in the DRS input file
   };
   const std::vector<Case> cases{
       // HE reads each block during the scan: a damaged one is never listed.
-      {kHe,
-       {skipped(kHe, 2), skipped(kHe, 3), skipped(kHe, 5), skipped(kHe, 6), skipped(kHe, 8)},
-       2,
-       {},
-       {";",
-        "; HE DATA: DDB SYSTEM NO.=     1; BINARY      XT DATA",
-        kRef1, kRef2, componentLine(1), componentLine(2),
-        "DATA-GROUP  HE1",
-        "  IN-UNITS SI  TEMP=C",
-        "  SYSTEM-DEF  TX    C1  C2   PROP-LIST = HLXS",
-        ";               T C      XC1      HLXS J/KMOL",
-        "  DATA   1     25.000   0.5000      1.500D3",
-        ";",
-        "; HE DATA: DDB SYSTEM NO.=     4; BINARY      XT DATA",
-        kRef1, kRef2, componentLine(1), componentLine(2),
-        "DATA-GROUP  HE2",
-        "  IN-UNITS SI  TEMP=C",
-        "  SYSTEM-DEF  TX    C1  C2   PROP-LIST = HLXS",
-        ";               T C      XC1      HLXS J/KMOL",
-        "  DATA   1     27.000   0.5000      3.500D3"}},
+      {kHe, {skipped(kHe, 2), skipped(kHe, 3), skipped(kHe, 5), skipped(kHe, 6), skipped(kHe, 8)}, 2, {}},
       // The CPE scan reads no block: the damaged ones are listed and noticed when they are written.
-      // Nothing of them reaches the file, and the data groups are numbered without a gap.
-      {kCpe,
-       {skipped(kCpe, 2)},
-       6,
-       {skipped(kCpe, 3), skipped(kCpe, 5), skipped(kCpe, 6), skipped(kCpe, 8)},
-       {";",
-        "; CPE DATA: DDB SYSTEM NO.=     1 BINARY      XT DATA",
-        kRef1, kRef2, componentLine(1), componentLine(2),
-        "DATA-GROUP CPE1",
-        "  IN-UNITS SI  TEMP=C",
-        "  SYSTEM-DEF  TX    C1  C2     PROP-LIST = USERMX",
-        ";              T C       XC1       CPE J/KMOL-K",
-        "  DATA   1     25.000   0.50000      1.500D3",
-        ";",
-        "; CPE DATA: DDB SYSTEM NO.=     4 BINARY      XT DATA",
-        kRef1, kRef2, componentLine(1), componentLine(2),
-        "DATA-GROUP CPE2",
-        "  IN-UNITS SI  TEMP=C",
-        "  SYSTEM-DEF  TX    C1  C2     PROP-LIST = USERMX",
-        ";              T C       XC1       CPE J/KMOL-K",
-        "  DATA   1     27.000   0.50000      3.500D3"}},
+      {kCpe, {skipped(kCpe, 2)}, 6, {skipped(kCpe, 3), skipped(kCpe, 5), skipped(kCpe, 6), skipped(kCpe, 8)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bank.name);
@@ -393,7 +371,10 @@ TEST(ExcessSession, DataSetsBeyondWhatTheProgramHoldsAreRefused) {
               kPrompt + lines(c.writing) +
                   lines({"", " TOTAL OF     " + found + " " + c.bank.name + " DATA SET(S) FOUND IN DDB ",
                          "              2 DATA SET(S) WRITTEN TO FILE."}));
-    EXPECT_EQ(after(dir.read("drs.inp"), ";--"), separatorAndCount(c.bank, 2) + padded(c.groups) + kTrailer);
+    // Nothing of the refused data sets reaches the file, and the data groups are numbered without a gap.
+    EXPECT_EQ(after(dir.read("drs.inp"), ";--"),
+              separatorAndCount(c.bank, 2) + padded(binaryGroup(c.bank, 1, 1, "25.000", "1.500")) +
+                  padded(binaryGroup(c.bank, 4, 2, "27.000", "3.500")) + kTrailer);
   }
 }
 
