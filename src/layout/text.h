@@ -1,4 +1,4 @@
-// Text helpers of the fixed-width texts that the layouts write: a number's digits into a text field,
+// Text routines of the fixed-width texts that the layouts write: a number's digits into a text field,
 // and a text's length without its trailing blanks.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The text helpers beside the layouts: a number's low digits into a text field, and a text's length
+// The text routines beside the layouts: a number's low digits into a text field, and a text's length
 // without its trailing blanks.
 #include "layout/text.h"
 
