@@ -1,3 +1,4 @@
+// The HE and CPE system record, the block reader both databanks share, and the base of their searches.
 #include "excess/excess.h"
 
 #include <algorithm>
@@ -60,7 +61,9 @@ bool noTemperatureBound(double tmax, double tmin) {
 }
 
 std::int16_t readExcessDataSet(Session& s, const ExcessFiles& files, std::int64_t k, ExcessDataSet& current) {
-  if (!slotReady(s.files, 7, files.typeCode) || !slotReady(s.files, 8, files.typeCode)) throw RunEnd::stop(std::string(files.stopText));
+  if (!slotReady(s.files, 7, files.typeCode) || !slotReady(s.files, 8, files.typeCode)) {
+    throw RunEnd::stop(std::string(files.stopText));
+  }
   const DataBlock block = readDataBlock(s.files, k, kExcessBlockRecords, PastEnd::stop);
   if (block.status != 0) return -1;
 

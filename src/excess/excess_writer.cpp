@@ -71,7 +71,9 @@ bool writeExcessDataGroup(Session& s, const ExcessGroupForm& form, ExcessDataSet
   s.scratch.write(form.systemDef(nc).format(values));
 
   values.clear();
-  for (std::int64_t i = 1; i <= n; ++i) values.emplace_back(labelOfSlot(s.labels.x, s.slotMap[static_cast<std::size_t>(i)]));
+  for (std::int64_t i = 1; i <= n; ++i) {
+    values.emplace_back(labelOfSlot(s.labels.x, s.slotMap[static_cast<std::size_t>(i)]));
+  }
   s.scratch.write(form.heading(n, withPressure).format(values));
 
   const Layout& row = form.row(n, withPressure);
