@@ -131,7 +131,6 @@ struct FuzzSession {
       slot.pure = decodePureComponentRecord(bytes);
     }
     ss.chosen.assign(kChosen.begin(), kChosen.end());
-    ss.chosenCount = ss.table.count;
     ss.binary = true;
     ss.multiComponent = true;
     ss.propDataPending = true;
@@ -172,7 +171,7 @@ void runReaders(fuzz::InputParts& in, std::uint8_t selector) {
         const std::int64_t expected = static_cast<std::int8_t>(in.byte());
         const std::int64_t records = 1 + in.byte() % 11;
         for (std::int64_t k = -1; k <= 6; ++k) {
-          const DataBlock block = readDataBlock(s, k, static_cast<int>(records), in.byte() % 2 ? PastEnd::zeros : PastEnd::stop);
+          const DataBlock block = readDataBlock(s.files, k, static_cast<int>(records), in.byte() % 2 ? PastEnd::zeros : PastEnd::stop);
           (void)block;
           if (bank == kBankVLE) {
             auto vle = std::make_unique<VleBlock>();
@@ -249,7 +248,7 @@ void runReaders(fuzz::InputParts& in, std::uint8_t selector) {
         Session& s = *f.s;
         if (CHKOPN(s) != 0) {
           std::int64_t count = 0;
-          if (readPointerCount(s, count)) {
+          if (readPointerCount(s.files, count)) {
             switch (bank) {
               case kBankVLE: SRCVLE(s, count - 1); break;
               case kBankLLE: SRCLLE(s, count - 1); break;

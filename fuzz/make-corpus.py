@@ -2,8 +2,9 @@
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
 Seeds come from the program's own material: the layouts written in src/ (layout target), the files of
-the demo databank built from examples/demo/demo.yaml (readers target), and the demo's scripted answers
-plus a session that searches every databank (session target).
+the demo databank built from examples/demo/demo.yaml (readers target), the demo's scripted answers
+plus a session that searches every databank (session target), and the ThermoML files of the tests
+(ThermoML target).
 
     fuzz/make-corpus.py PATH/TO/tavril-bank
 """
@@ -85,10 +86,15 @@ def session_seeds() -> None:
     save("fuzz_session", b"3\n1\n14\n2\n\nY\n5\nH2O\n\n0\n3\n24\n60\n\n\nX\nN\n")
 
 
+def thermoml_seeds() -> None:
+    for f in sorted((ROOT / "tests" / "tools" / "thermoml").glob("*.xml")):
+        save("fuzz_thermoml", f.read_bytes())
+
+
 def main() -> None:
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    for target in ("fuzz_layout", "fuzz_readers", "fuzz_session"):
+    for target in ("fuzz_layout", "fuzz_readers", "fuzz_session", "fuzz_thermoml"):
         shutil.rmtree(CORPUS / target, ignore_errors=True)
     with tempfile.TemporaryDirectory() as tmp:
         bank = pathlib.Path(tmp) / "demo"
@@ -97,6 +103,7 @@ def main() -> None:
         reader_seeds(bank)
     layout_seeds()
     session_seeds()
+    thermoml_seeds()
 
 
 if __name__ == "__main__":

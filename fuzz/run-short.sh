@@ -10,6 +10,8 @@ targets=(
   "fuzz_layout 4096"
   "fuzz_readers 90000"
   "fuzz_session 4096"
+  "fuzz_report 65536"
+  "fuzz_thermoml 65536"
 )
 total=${FUZZ_TOTAL_SECONDS:-120}
 seconds=${FUZZ_SECONDS:-$(( total / ${#targets[@]} ))}

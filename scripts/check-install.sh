@@ -41,6 +41,12 @@ for group in VLE LLE HE ACT GLE CPE; do
     { echo "check-install: the demo's DRS input file has no $group data group"; exit 1; }
 done
 
+# The installed report program needs nothing from the source tree: its page scripts are compiled in.
+if [ -x "$prefix/bin/tavril-report" ]; then
+  quiet "$prefix/bin/tavril-report" "$demo/drs.inp" -o "$demo/report.html"
+  grep -q "</html>" "$demo/report.html" || { echo "check-install: the installed tavril-report wrote no page"; exit 1; }
+fi
+
 quiet cpack --config "$build/CPackConfig.cmake" -B "$stage/package"
 debs=("$stage"/package/tavril_*.deb)
 [ -f "${debs[0]}" ] || { echo "check-install: no .deb was built"; exit 1; }

@@ -5,6 +5,7 @@
 
 #include "act/act.h"
 #include "databank/file_set.h"
+#include "databank/storage.h"
 #include "layout/layout.h"
 #include "search/frame.h"
 #include "search/searches.h"
@@ -15,7 +16,7 @@ namespace tavril {
 
 namespace {
 
-const std::string kActName = "ACT";
+constexpr SearchTexts kActTexts{"ACT", "ACT", "; NUMBER OF ACT DATA SET(S) SELECTED = "};
 
 /// First and last system record filed under one component in the pointer file.
 struct Stretch {
@@ -25,8 +26,8 @@ struct Stretch {
 
 /// Reads the pointer record of DDB number j (record 10 + j). False when the pointer file holds no
 /// record for it.
-bool readStretch(Session& s, std::int64_t j, Stretch& stretch) {
-  FileSlot& pointer = s.files.slot(7);
+bool readStretch(FileSet& files, std::int64_t j, Stretch& stretch) {
+  FileSlot& pointer = files.slot(7);
   if (j < 1 || j > pointer.file.recordCount() - pointer.recordOffset) return false;
   std::array<std::uint8_t, 16> bytes{};
   if (!pointer.file.read(pointer.recordOffset + j, bytes)) return false;
@@ -58,123 +59,99 @@ bool askMerge(Session& s) {
   }
 }
 
-}  // namespace
-
-SearchCounts SRCACT(Session& s, std::int64_t dataSetCount) {
+/// The ACT scan: for each chosen component in turn, the stretch of system records filed under it in
+/// the pointer file, kept when the data set's other component is another chosen one and its
+/// temperature lies within the bounds. The found list holds at most kActCapacity data sets.
+std::vector<ActEntry> scanActDataSets(Session& s, std::int64_t dataSetCount, double maxTemperature,
+                                      double minTemperature) {
   static const Layout kNoPointerRecord(
       "1X,'* ACT POINTER FILE HAS NO ENTRY FOR DDB NUMBER ',I6,'; ITS DATA SETS ARE NOT SEARCHED'");
   static const Layout kDamagedPointer(
       "1X,'* ACT POINTER ENTRY OF DDB NUMBER ',I6,' IS DAMAGED; ITS DATA SETS ARE NOT SEARCHED'");
 
-  SearchCounts counts;
-  const double maxTemperature = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
-  const double minTemperature = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
-  startSearchOutput(s, kNoMaxPressure);
-
+  std::vector<ActEntry> entries;
   // The stretches of the pointer file are cut to the data sets that exist: those the count record
   // announces and, of them, those the system file holds.
-  FileSlot& system = s.files.slot(9);
-  const std::int64_t systemRecords = std::max<std::int64_t>(0, system.file.recordCount() - system.recordOffset);
+  std::int64_t systemOffset = 0;
+  const RecordFile& system = systemFile(s.files, systemOffset);
+  const std::int64_t systemRecords = std::max<std::int64_t>(0, system.recordCount() - systemOffset);
   const std::int64_t lastDataSet = std::min(dataSetCount, systemRecords);
   bool systemEndReported = false;
 
   const std::int64_t componentCount = std::min<std::int64_t>(s.table.count, static_cast<std::int64_t>(s.chosen.size()));
-  std::vector<ActEntry> entries;
+  if (componentCount < 2) return entries;
   std::vector<std::uint8_t> record;
-  std::int64_t accepted = 0;
-  bool scanEnded = false;
-  if (componentCount >= 2) {
-    for (std::int64_t k = 1; k <= componentCount && !scanEnded; ++k) {
-      const std::int64_t j = s.chosen[static_cast<std::size_t>(k - 1)];
-      Stretch stretch;
-      if (!readStretch(s, j, stretch)) {
-        s.console.write(kNoPointerRecord, {j});
-        continue;
+  for (std::int64_t k = 1; k <= componentCount; ++k) {
+    const std::int64_t j = s.chosen[static_cast<std::size_t>(k - 1)];
+    Stretch stretch;
+    if (!readStretch(s.files, j, stretch)) {
+      s.console.write(kNoPointerRecord, {j});
+      continue;
+    }
+    if (stretch.first == 0) continue;
+    if (stretch.first < 0) {
+      s.console.write(kDamagedPointer, {j});
+      continue;
+    }
+    std::int64_t last = std::min(stretch.last, dataSetCount);
+    if (last > systemRecords) {
+      if (!systemEndReported) writeSystemFileEnds(s, kActTexts.name, systemRecords + 1);
+      systemEndReported = true;
+    }
+    last = std::min(last, lastDataSet);
+    for (std::int64_t l = stretch.first; l <= last; ++l) {
+      if (!readSystemRecord(s.files, l, record)) {
+        writeSystemFileEnds(s, kActTexts.name, l);
+        return entries;
       }
-      if (stretch.first == 0) continue;
-      if (stretch.first < 0) {
-        s.console.write(kDamagedPointer, {j});
-        continue;
+      const ActSystemRecord r = decodeActSystemRecord(Bytes(record));
+      // Component 2 must be another of the session's components; component 1 must be one too, or
+      // the data group could not name it.
+      if (!chosenElsewhere(s, componentCount, r.component2, k)) continue;
+      if (!isChosen(s, componentCount, r.component1)) continue;
+      if (!(minTemperature <= r.temperature && r.temperature <= maxTemperature)) continue;
+      // One more accepted data set than the found list holds ends the scan.
+      if (static_cast<std::int64_t>(entries.size()) >= kActCapacity) {
+        writeCapacityMessage(s, kActCapacity, true);
+        return entries;
       }
-      std::int64_t last = std::min(stretch.last, dataSetCount);
-      if (last > systemRecords) {
-        if (!systemEndReported) writeSystemFileEnds(s, kActName, systemRecords + 1);
-        systemEndReported = true;
-      }
-      last = std::min(last, lastDataSet);
-      for (std::int64_t l = stretch.first; l <= last; ++l) {
-        if (!detail::readSystemRecord(s, l, record)) {
-          writeSystemFileEnds(s, kActName, l);
-          scanEnded = true;
-          break;
-        }
-        const ActSystemRecord r = decodeActSystemRecord(Bytes(record));
-        // Component 2 must be another of the session's components; component 1 must be one too, or
-        // the data group could not name it.
-        if (!chosenElsewhere(s, componentCount, r.component2, k)) continue;
-        if (!isChosen(s, componentCount, r.component1)) continue;
-        if (!(minTemperature <= r.temperature && r.temperature <= maxTemperature)) continue;
-        ++accepted;
-        if (accepted > kActCapacity) {
-          writeCapacityMessage(s, kActCapacity, true);
-          accepted = kActCapacity;
-          scanEnded = true;
-          break;
-        }
-        ActEntry entry;
-        FoundEntry& e = entry.listing;
-        e.dataSet = l;
-        e.componentCount = 2;
-        e.components[0] = r.component1;
-        e.components[1] = r.component2;
-        e.kind = r.code;
-        e.points = 1;
-        e.fixed = r.gamma;
-        e.rangeLow = r.temperature;
-        entry.reference = r.reference;
-        entries.push_back(entry);
-      }
+      ActEntry entry;
+      FoundEntry& e = entry.listing;
+      e.dataSet = l;
+      e.componentCount = 2;
+      e.components[0] = r.component1;
+      e.components[1] = r.component2;
+      e.kind = r.code;
+      e.points = 1;
+      e.fixed = r.gamma;
+      e.rangeLow = r.temperature;
+      entry.reference = r.reference;
+      entries.push_back(entry);
     }
   }
-  counts.found = accepted;
+  return entries;
+}
 
-  if (counts.found > 0) {
-    std::vector<FoundEntry> listing;
-    listing.reserve(entries.size());
-    for (const ActEntry& e : entries) listing.push_back(e.listing);
-    const Grouping groups = GRPDS(listing);
-    const std::vector<std::int64_t> selection = SELDS(s, "ACT", listing, groups);
-    if (!selection.empty()) {
-      const bool merge = askMerge(s);
-      // The multi-component flag holds the merge answer while the data groups are written; the driver
-      // sets it anew before the next search.
-      s.multiComponent = merge;
-      writeSeparator(s, kActName);
+}  // namespace
 
-      auto entryAt = [&](std::int64_t position) -> const ActEntry& {
-        const auto index = groups.permutation[static_cast<std::size_t>(position - 1)];
-        return entries[static_cast<std::size_t>(index - 1)];
-      };
-      const std::int64_t g = earlierDataGroups(s);
-      // A group is a run of consecutive selections (of one component pair when merging); it starts at
-      // its first selection, never at the zero entry of a number typed twice.
-      std::vector<const ActEntry*> group;
-      for (std::size_t i = 0; i < selection.size(); ++i) {
-        if (selection[i] == 0) continue;
-        const ActEntry& current = entryAt(selection[i]);
-        group.push_back(&current);
-        const bool nextJoins = merge && i + 1 < selection.size() && selection[i + 1] != 0 &&
-                               sameComponentPair(current, entryAt(selection[i + 1]));
-        if (nextJoins) continue;
-        ++counts.written;
-        WRTACT(s, group, g + counts.written);
-        group.clear();
-      }
-      writeNumberSelected(s, "; NUMBER OF ACT DATA SET(S) SELECTED = ", counts.written);
-      copyScratch(s);
-    }
-  }
-  writeSearchSummary(s, kActName, counts.found, counts.written);
+SearchCounts SRCACT(Session& s, std::int64_t dataSetCount) {
+  const double maxTemperature = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
+  const double minTemperature = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
+  startSearchOutput(s, kNoMaxPressure);
+  const std::vector<ActEntry> entries = scanActDataSets(s, dataSetCount, maxTemperature, minTemperature);
+  const std::vector<const ActEntry*> chosen = listAndSelect(s, kActTexts.code, std::span<const ActEntry>(entries));
+  // Data sets of one component pair chosen one after the other may be merged into one data group.
+  const bool merge = !chosen.empty() && askMerge(s);
+  SearchCounts counts;
+  counts.found = static_cast<std::int64_t>(entries.size());
+  counts.written = writeDataGroups(
+      s, kActTexts, std::span<const ActEntry* const>(chosen),
+      [&](const ActEntry& a, const ActEntry& b) { return merge && sameComponentPair(a, b); },
+      [&](std::span<const ActEntry* const> group, std::int64_t number) {
+        WRTACT(s, group, number);
+        return true;
+      });
+  writeSearchSummary(s, kActTexts.name, counts.found, counts.written);
   return counts;
 }
 

@@ -5,7 +5,6 @@
 #include "databank/pure_component.h"
 #include "layout/layout.h"
 #include "search/drs_frame.h"
-#include "session/dialogue.h"
 #include "session/session.h"
 
 namespace tavril {
@@ -29,8 +28,9 @@ bool sameComponentPair(const ActEntry& a, const ActEntry& b) {
 
 void WRTACT(Session& s, std::span<const ActEntry* const> group, std::int64_t dataGroup) {
   if (group.empty()) return;
-  static const Layout kDataSetLine("';',/,'; ACT DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA ',A10");
-  static const Layout kHead("'DATA-GROUP  ACT',A5,/,2X,'IN-UNITS SI  TEMP=C'");
+  static const DataGroupLayouts kStart{
+      Layout("';',/,'; ACT DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA ',A10"),
+      Layout("'DATA-GROUP  ACT',A5,/,2X,'IN-UNITS SI  TEMP=C'")};
   static const Layout kSystemDef("2X,'SYSTEM-DEF  ',A4,2(A3,1X),'  PROP-LIST = GAMMA'");
   static const Layout kHeading("';',15X,'T C',6X,A4,5X,'GAM',A3,2X,'GAM',A3");
   static const Layout kRow("2X,A4,I4,1X,F10.3,1X,F8.4,1X,2(F8.3,1X),A1");
@@ -42,13 +42,15 @@ void WRTACT(Session& s, std::span<const ActEntry* const> group, std::int64_t dat
   const auto slot1 = static_cast<std::size_t>(s.slotMap[1]);
   const auto slot2 = static_cast<std::size_t>(s.slotMap[2]);
 
-  s.scratch.write(kDataSetLine.format({first.listing.dataSet, std::string("BINARY    "), std::string(" XT "),
-                                       std::string(10, ' ')}));
-  writeReferenceAndComponentLines(s, first.reference, 2);
-
-  std::string groupName(5, ' ');
-  FMTINT(dataGroup, groupName, 5);
-  s.scratch.write(kHead.format({groupName}));
+  startDataGroup(s, kStart,
+                 {.dataSet = first.listing.dataSet,
+                  .fractionColumns = 1,
+                  .kindWord = " XT ",
+                  .fixedWord = "          ",
+                  .reference = first.reference,
+                  .componentCount = 2,
+                  .groupNumber = dataGroup,
+                  .units = {}});  // the head has no unit field
   s.scratch.write(kSystemDef.format({std::string("TX  "), s.labels.component[slot1], s.labels.component[slot2]}));
   s.scratch.write(kHeading.format({s.labels.x[slot1], s.labels.component[slot1], s.labels.component[slot2]}));
 

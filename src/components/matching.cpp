@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "components/selection.h"
-#include "session/dialogue.h"
+#include "layout/text.h"
 
 namespace tavril {
 

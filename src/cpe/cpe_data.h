@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "he/excess_data.h"
+#include "excess/excess.h"
 
 namespace tavril {
 
@@ -14,7 +14,7 @@ struct Session;
 std::int16_t GETCPE(Session& s, std::int64_t k, ExcessDataSet& current);
 
 /// Writes CPE data set k into the scratch file as an excess-heat-capacity (USERMX) data group.
-// `current` holds the data set's system-record values.
+// `current` holds the data set's system-record values; a data set with a pressure gets a pressure column.
 // False, with nothing written, when its block cannot be read: the data set is then not counted.
 bool WRTCPE(Session& s, ExcessDataSet& current, std::int64_t k, std::int64_t groupNumber);
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cpe/cpe_data.h"
-#include "he/excess_data.h"
+#include "excess/excess.h"
 #include "layout/layout.h"
 #include "search/frame.h"
 #include "search/searches.h"
@@ -14,20 +14,15 @@ namespace tavril {
 
 namespace {
 
-struct CpeBank : ExcessBankBase {
-  std::string name = "CPE";
-  std::string code = "CPE";
-  std::string numberSelectedText = "; NUMBER OF CPE DATA SETS SELECTED = ";
-  std::int64_t capacity = 500;
+struct CpeBank : ExcessBank<WRTCPE> {
+  static constexpr SearchTexts texts{"CPE", "CPE", "; NUMBER OF CPE DATA SETS SELECTED = "};
+  static constexpr std::int64_t capacity = 500;
 
-  void askBounds(Session& s) {
-    tmax = askBound(s, kMaxTemperaturePrompt, kFloatOneE38);
-    tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
-  }
+  void askBounds(Session& s) { askTemperatureBounds(s, kFloatOneE38); }
   bool passesBounds(Session& s, std::int64_t k) {
     static const Layout kUpper("5X,'* DATA SET ',I5,' TEMPERATURE OUTSIDE UPPER BOUND'");
     static const Layout kLower("5X,'* DATA SET ',I5,' TEMPERATURE OUTSIDE LOWER BOUND'");
-    if (!withinExcessLimits(s, name, k, current.record)) return false;
+    if (!withinExcessLimits(s, texts.name, k, current.record)) return false;
     if (noTemperatureBound(tmax, tmin)) return true;
     const double t = current.record.temperature;
     if (tmin <= t && t <= tmax) return true;
@@ -36,15 +31,10 @@ struct CpeBank : ExcessBankBase {
     return false;
   }
 
+  // The scan reads no block: the listing shows the system record's point count.
   bool store(Session&, std::int64_t k, Entry& entry) {
-    entry.record = current.record;
-    entry.listing = listingEntryOf(k, current.record, current.record.pressure);
+    entry = entryOf(k, current.record.pressure);
     return true;
-  }
-
-  bool write(Session& s, const Entry& entry, std::int64_t group) {
-    current.record = entry.record;
-    return WRTCPE(s, current, entry.listing.dataSet, group);
   }
 };
 

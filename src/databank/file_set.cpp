@@ -13,7 +13,6 @@ namespace tavril {
 
 namespace {
 
-constexpr std::array<std::int64_t, 11> kSlotStreams{0, 11, 41, 13, 14, 15, 16, 42, 43, 44, 20};
 constexpr std::array<std::int64_t, 11> kSlotOffsets{0, 1, 10, 10, 0, 0, 0, 10, 0, 0, 0};
 
 /// True when the file is the one that console input reads from (same device and inode).
@@ -117,7 +116,6 @@ void OPNDDB(Session& s) {
 }
 
 void OPNBNK(Session& s, const UseRecord& use) {
-  for (int k = 1; k <= 10; ++k) s.files.slot(k).stream = kSlotStreams[static_cast<std::size_t>(k)];
   s.files.slot(1).fileName = s.files.names[2];
   s.files.slot(3).fileName = s.files.names[3];
   s.files.slot(10).fileName = s.files.names[4];
@@ -195,8 +193,8 @@ void CLSBNK(Session& s, const UseRecord& use) {
   }
 }
 
-bool slotReady(const Session& s, int n, std::int64_t typeCode) {
-  const FileSlot& slot = s.files.slot(n);
+bool slotReady(const FileSet& files, int n, std::int64_t typeCode) {
+  const FileSlot& slot = files.slot(n);
   return slot.slotType == typeCode && slot.openStatus == 0 && slot.file.isOpen();
 }
 

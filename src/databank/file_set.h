@@ -22,7 +22,6 @@ inline constexpr int kNameFileLines = 33;
 
 /// One of the ten file slots of a databank.
 struct FileSlot {
-  std::int64_t stream = 0;        // the slot's stream number, shown nowhere but kept as the program has it
   std::string fileName;           // copied from the name file by OPNBNK
   std::int64_t slotType = 0;      // type code of the file now in the slot, 0 when none
   std::int64_t openStatus = -1;   // 0 after a successful open, -1 when not opened, else the error number
@@ -68,6 +67,6 @@ std::int64_t CHKOPN(Session& s);
 void CLSBNK(Session& s, const UseRecord& use);
 
 /// True when slot n holds a file of the given type code whose last open succeeded.
-bool slotReady(const Session& s, int n, std::int64_t typeCode);
+bool slotReady(const FileSet& files, int n, std::int64_t typeCode);
 
 }  // namespace tavril

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "layout/layout.h"
-#include "session/dialogue.h"
+#include "layout/text.h"
 #include "session/run_end.h"
 #include "session/session.h"
 

@@ -2,21 +2,41 @@
 
 #include <array>
 
-#include "layout/layout.h"
-#include "session/session.h"
+#include "databank/file_set.h"
+#include "databank/record_file.h"
 
 namespace tavril {
 
-bool readPointerCount(Session& s, std::int64_t& count) {
-  FileSlot& pointer = s.files.slot(7);
+namespace {
+
+constexpr int kPointerSlot = 7;
+constexpr int kDataSlot = 8;
+constexpr int kSystemSlot = 9;
+
+}  // namespace
+
+RecordFile& systemFile(FileSet& files, std::int64_t& recordOffset) {
+  FileSlot& system = files.slot(kSystemSlot);
+  recordOffset = system.recordOffset;
+  return system.file;
+}
+
+bool readSystemRecord(FileSet& files, std::int64_t k, std::vector<std::uint8_t>& record) {
+  FileSlot& system = files.slot(kSystemSlot);
+  record.resize(system.file.recordLength());
+  return system.file.read(system.recordOffset + k, record);
+}
+
+bool readPointerCount(FileSet& files, std::int64_t& count) {
+  FileSlot& pointer = files.slot(kPointerSlot);
   std::array<std::uint8_t, 8> bytes{};
   if (!pointer.file.read(pointer.recordOffset - 1, bytes)) return false;
   count = getI64(Bytes(bytes), 0);
   return true;
 }
 
-bool readWordPointer(Session& s, std::int64_t k, std::int64_t& wordPointer) {
-  FileSlot& pointer = s.files.slot(7);
+bool readWordPointer(FileSet& files, std::int64_t k, std::int64_t& wordPointer) {
+  FileSlot& pointer = files.slot(kPointerSlot);
   std::array<std::uint8_t, 8> bytes{};
   if (k < 1 || k > pointer.file.recordCount() - pointer.recordOffset) return false;
   if (!pointer.file.read(pointer.recordOffset + k, bytes)) return false;
@@ -24,16 +44,16 @@ bool readWordPointer(Session& s, std::int64_t k, std::int64_t& wordPointer) {
   return true;
 }
 
-DataBlock readDataBlock(Session& s, std::int64_t k, int maxRecords, PastEnd pastEnd) {
+DataBlock readDataBlock(FileSet& files, std::int64_t k, int maxRecords, PastEnd pastEnd) {
   DataBlock block;
   std::int64_t count = 0;
-  if (!readPointerCount(s, count) || k >= count) return block;
+  if (!readPointerCount(files, count) || k >= count) return block;
   std::int64_t p = 0;
-  if (!readWordPointer(s, k, p) || p == 0) return block;
+  if (!readWordPointer(files, k, p) || p == 0) return block;
   block.status = 0;
   block.wordPointer = p;
   if (p < 0) return block;
-  RecordFile& data = s.files.slot(8).file;
+  RecordFile& data = files.slot(kDataSlot).file;
   const std::int64_t first = (p - 1) / kWordsPerRecord + 1;
   const std::int64_t start = (p - 1) % kWordsPerRecord;  // words of the first record before the block
   const std::int64_t records = data.recordCount();
@@ -51,11 +71,6 @@ DataBlock readDataBlock(Session& s, std::int64_t k, int maxRecords, PastEnd past
     block.bytes.insert(block.bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(skip), record.end());
   }
   return block;
-}
-
-void reportSkippedDataSet(Session& s, const std::string& bankName, std::int64_t dataSet) {
-  static const Layout kLine("1X,'* ',A,' DATA SET ',I5,' SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED'");
-  s.console.write(kLine, {bankName, dataSet});
 }
 
 }  // namespace tavril

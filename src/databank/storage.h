@@ -1,15 +1,17 @@
-// Data set storage: pointer file entries and data blocks in the word stream of the data file.
+// Data set storage: the system records, the pointer file entries and the data blocks in the word
+// stream of the data file of the databank whose files are in the file set's slots (7 pointer file,
+// 8 data file, 9 system file). The readers take the file set alone: they write no console line.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "databank/bytes.h"
 
 namespace tavril {
 
-struct Session;
+struct FileSet;
+class RecordFile;
 
 /// Words of a data file record that belong to the word stream (the first 512 bytes).
 inline constexpr std::int64_t kWordsPerRecord = 256;
@@ -54,19 +56,21 @@ enum class PastEnd {
   zeros,  // records that cannot be read count as 256 zero words
 };
 
+/// The open databank's system file; `recordOffset` + k is the record of data set k.
+RecordFile& systemFile(FileSet& files, std::int64_t& recordOffset);
+/// Reads the system record of data set k into `record` (resized to the record length); false when it
+/// cannot be read.
+bool readSystemRecord(FileSet& files, std::int64_t k, std::vector<std::uint8_t>& record);
+
 /// Reads the count record of the open databank's pointer file (record offset - 1); false when unreadable.
-bool readPointerCount(Session& s, std::int64_t& count);
+bool readPointerCount(FileSet& files, std::int64_t& count);
 /// Reads the word pointer of data set k (pointer record offset + k); false when unreadable.
-bool readWordPointer(Session& s, std::int64_t k, std::int64_t& wordPointer);
+bool readWordPointer(FileSet& files, std::int64_t k, std::int64_t& wordPointer);
 
 /// Reads the block of data set k: the count record, the word pointer, then up to `maxRecords` records of
 /// the data file from the one that holds the block's first word. Status -1 when k is not below the count,
 /// the word pointer is 0 or cannot be read. A word pointer below 0, or one whose first record is not in
 /// the file, gives a block with no words (status 0): the reader then refuses it as damaged.
-DataBlock readDataBlock(Session& s, std::int64_t k, int maxRecords, PastEnd pastEnd);
-
-/// Writes the console line that refuses a damaged data set:
-/// " * VLE DATA SET    12 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED".
-void reportSkippedDataSet(Session& s, const std::string& bankName, std::int64_t dataSet);
+DataBlock readDataBlock(FileSet& files, std::int64_t k, int maxRecords, PastEnd pastEnd);
 
 }  // namespace tavril

@@ -5,6 +5,7 @@
 #include "databank/storage.h"
 #include "gle/gle.h"
 #include "layout/layout.h"
+#include "search/frame.h"
 #include "session/session.h"
 
 namespace tavril {
@@ -69,12 +70,12 @@ double CNVPRS(double value, std::int64_t unit) {
 }
 
 std::int16_t GETGLE(Session& s, std::int64_t k, GleDataSet& current) {
-  if (!slotReady(s, 7, kTypeGLE) || !slotReady(s, 8, kTypeGLE)) {
+  if (!slotReady(s.files, 7, kTypeGLE) || !slotReady(s.files, 8, kTypeGLE)) {
     static const Layout kNotOpen("1X,'GETGLE: FILE(S) NOT OPEN ERROR'");
     s.console.write(kNotOpen);
     return -1;
   }
-  const DataBlock data = readDataBlock(s, k, kGleBlockRecords, PastEnd::zeros);
+  const DataBlock data = readDataBlock(s.files, k, kGleBlockRecords, PastEnd::zeros);
   if (data.status != 0) return -1;
   // Header: NC, NGAS, NWER, kind code and quantity code, 8 bytes each; then the 4-byte reals.
   constexpr std::int64_t kHeaderWords = 20;

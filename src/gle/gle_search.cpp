@@ -21,18 +21,12 @@ struct GleEntry {
 };
 
 /// The GLE part of the search frame.
-struct GleBank {
+struct GleBank : PressureAndTemperatureBounds {
   using Entry = GleEntry;
-  std::string name = "GLE";
-  std::string code = "GLE";
-  std::string numberSelectedText = "; NUMBER OF GLE DATA SETS SELECTED = ";
-  std::int64_t capacity = 500;
+  static constexpr SearchTexts texts{"GLE", "GLE", "; NUMBER OF GLE DATA SETS SELECTED = "};
+  static constexpr std::int64_t capacity = 500;
 
-  // Bounds as entered (mmHg, degC) and as tested (Pa, K).
-  double maxPressure = kNoMaxPressure;
-  double minPressure = kNoMinPressure;
-  double maxTemperature = kNoMaxTemperature;
-  double minTemperature = kNoMinTemperature;
+  // The bounds as tested (Pa, K); those as entered are the base's.
   double maxPa = kNoMaxPressure;
   double minPa = kNoMinPressure;
   double maxK = kNoMaxTemperature;
@@ -43,16 +37,12 @@ struct GleBank {
   std::array<bool, kGleMaxPoints> excluded{};
 
   void askBounds(Session& s) {
-    maxPressure = askBound(s, kMaxPressurePrompt, kNoMaxPressure);
-    minPressure = askBound(s, kMinPressurePrompt, kNoMinPressure);
-    maxTemperature = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
-    minTemperature = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
+    askPressureAndTemperatureBounds(s);
     maxPa = maxPressure < kNoMaxPressure ? CNVPRS(maxPressure, 2) : kNoMaxPressure;
     minPa = minPressure > kNoMinPressure ? CNVPRS(minPressure, 2) : kNoMinPressure;
     maxK = maxTemperature < kNoMaxTemperature ? CNVTMP(maxTemperature, 1) : kNoMaxTemperature;
     minK = minTemperature > kNoMinTemperature ? CNVTMP(minTemperature, 1) : kNoMinTemperature;
   }
-  double pcdPressure() const { return maxPressure; }
   void prepare(Session& s) { GETPRP(s, constants); }
 
   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {
@@ -82,7 +72,7 @@ struct GleBank {
     // ones the conversions know.
     if (r.componentCount > kGleMaxComponents || r.kind < 10 || r.kind > 59 ||
         !knownPressureUnit(r.pressureUnit) || !knownTemperatureUnit(r.temperatureUnit)) {
-      reportSkippedDataSet(s, name, k);
+      reportSkippedDataSet(s, texts.name, k);
       return false;
     }
     if (r.kind < 30) {

@@ -1,13 +1,14 @@
 // GLE data group writer: comment lines, DATA-GROUP head, SYSTEM-DEF, heading, one row per kept point and
 // the STD-DEV line.
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "databank/pure_component.h"
 #include "gle/gle.h"
 #include "layout/layout.h"
 #include "search/drs_frame.h"
-#include "session/dialogue.h"
 #include "session/session.h"
 
 namespace tavril {
@@ -95,21 +96,21 @@ bool WRTGLE(Session& s, const BankConstantTable& constants, GleDataSet& current,
     }
   }
 
-  static const std::array<std::string, 6> kSize{"BINARY    ", "TERNARY   ", "QUATERNARY",
-                                                "5 COMP    ", "6 COMP    ", ">6 COMP   "};
-  static const std::array<std::string, 5> kConstant{"PARTIAL P ", "P         ", "T         ", "T         ",
-                                                    "T         "};
-  static const Layout kDataSetLine(
-      "';',/,'; GLE DATA:  DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA AT FIXED ',A10");
-  static const Layout kHead("'DATA-GROUP  GLE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11");
+  static constexpr std::array<std::string_view, 5> kConstant{"PARTIAL P ", "P         ", "T         ",
+                                                             "T         ", "T         "};
+  static const DataGroupLayouts kStart{
+      Layout("';',/,'; GLE DATA:  DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA AT FIXED ',A10"),
+      Layout("'DATA-GROUP  GLE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11")};
 
-  s.scratch.write(kDataSetLine.format({k, kSize[static_cast<std::size_t>(n - 1)],
-                                       std::string(fixedPressure ? " XT " : " XP "),
-                                       kConstant[static_cast<std::size_t>(kindOfData - 1)]}));
-  writeReferenceAndComponentLines(s, r.reference, nc);
-  std::string groupName(5, ' ');
-  FMTINT(dataGroup, groupName, 5);
-  s.scratch.write(kHead.format({groupName, std::string("  PRES=MMHG")}));
+  startDataGroup(s, kStart,
+                 {.dataSet = k,
+                  .fractionColumns = n,
+                  .kindWord = fixedPressure ? " XT " : " XP ",
+                  .fixedWord = kConstant[static_cast<std::size_t>(kindOfData - 1)],
+                  .reference = r.reference,
+                  .componentCount = nc,
+                  .groupNumber = dataGroup,
+                  .units = "  PRES=MMHG"});
 
   auto slot = [&](std::int64_t j) { return static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)]); };
   const Layout systemDef("2X,A,A,2X," + std::to_string(nc) + "(A,1X),1X,A");

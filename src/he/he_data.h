@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "he/excess_data.h"
+#include "excess/excess.h"
 
 namespace tavril {
 

@@ -2,7 +2,7 @@
 // temperature; each accepted data set's block is read during the scan.
 #include <algorithm>
 
-#include "he/excess_data.h"
+#include "excess/excess.h"
 #include "he/he_data.h"
 #include "search/frame.h"
 #include "search/searches.h"
@@ -12,34 +12,21 @@ namespace tavril {
 
 namespace {
 
-struct HeBank : ExcessBankBase {
-  std::string name = "HE";
-  std::string code = "HE ";
-  std::string numberSelectedText = "; NUMBER OF HE DATA SETS SELECTED = ";
-  std::int64_t capacity = 1000;
+struct HeBank : ExcessBank<WRTHE> {
+  static constexpr SearchTexts texts{"HE", "HE ", "; NUMBER OF HE DATA SETS SELECTED = "};
+  static constexpr std::int64_t capacity = 1000;
 
-  void askBounds(Session& s) {
-    tmax = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
-    tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
-  }
+  void askBounds(Session& s) { askTemperatureBounds(s, kNoMaxTemperature); }
   bool passesBounds(Session& s, std::int64_t k) {
-    if (!withinExcessLimits(s, name, k, current.record)) return false;
+    if (!withinExcessLimits(s, texts.name, k, current.record)) return false;
     const double t = current.record.temperature;
     return noTemperatureBound(tmax, tmin) || (tmin <= t && t <= tmax);
   }
 
   bool store(Session& s, std::int64_t k, Entry& entry) {
-    entry.record = current.record;
-    entry.listing = listingEntryOf(k, current.record, current.record.temperature);
+    entry = entryOf(k, current.record.temperature);
     // The block is read once here: a damaged one is refused now, not when it is written.
     return GETHE(s, k, current) == 0;
-  }
-
-  bool write(Session& s, const Entry& entry, std::int64_t group) {
-    current.record = entry.record;
-    current.record.pressure = 0;
-    current.record.reserved = 0;
-    return WRTHE(s, current, entry.listing.dataSet, group);
   }
 };
 

@@ -3,6 +3,7 @@
 #include "databank/file_set.h"
 #include "databank/storage.h"
 #include "lle/lle.h"
+#include "search/frame.h"
 #include "session/session.h"
 
 namespace tavril {
@@ -25,8 +26,8 @@ bool isWritablePhaseMask(std::int64_t mask, std::int64_t phaseSlots) {
 }
 
 std::int16_t GETLLE(Session& s, std::int64_t k, std::int64_t expectedComponents, LleBlock& block) {
-  if (!slotReady(s, 7, kTypeLLE) || !slotReady(s, 8, kTypeLLE)) return -1;
-  const DataBlock data = readDataBlock(s, k, kBlockBufferRecords, PastEnd::stop);
+  if (!slotReady(s.files, 7, kTypeLLE) || !slotReady(s.files, 8, kTypeLLE)) return -1;
+  const DataBlock data = readDataBlock(s.files, k, kBlockBufferRecords, PastEnd::stop);
   if (data.status != 0) return -1;
   auto refuse = [&]() -> std::int16_t {
     block.points = 0;

@@ -11,30 +11,17 @@ namespace tavril {
 namespace {
 
 /// The LLE part of the search frame.
-struct LleBank {
+struct LleBank : PressureAndTemperatureBounds {
   using Entry = LleEntry;
-  std::string name = "LLE";
-  std::string code = "LLE";
-  std::string numberSelectedText = "; NUMBER OF LLE DATA SETS SELECTED = ";
-  std::int64_t capacity = 1000;
-
-  // Pressures are compared as the databank stores them, without conversion.
-  double maxPressure = kNoMaxPressure;
-  double minPressure = kLleNoMinPressure;
-  // The temperature bounds also decide which points the writer writes.
-  double maxTemperature = kNoMaxTemperature;
-  double minTemperature = kNoMinTemperature;
+  static constexpr SearchTexts texts{"LLE", "LLE", "; NUMBER OF LLE DATA SETS SELECTED = "};
+  static constexpr std::int64_t capacity = 1000;
 
   LleSystemRecord current;
   LleBlock block;
 
-  void askBounds(Session& s) {
-    maxPressure = askBound(s, kMaxPressurePrompt, kNoMaxPressure);
-    minPressure = askBound(s, kMinPressurePrompt, kLleNoMinPressure);
-    maxTemperature = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
-    minTemperature = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
-  }
-  double pcdPressure() const { return maxPressure; }
+  // Pressures are compared as the databank stores them, without conversion; the temperature bounds
+  // also decide which points the writer writes.
+  void askBounds(Session& s) { askPressureAndTemperatureBounds(s, kLleNoMinPressure); }
   void prepare(Session&) {}
 
   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {
@@ -46,7 +33,7 @@ struct LleBank {
   bool passesBounds(Session& s, std::int64_t k) {
     // The data group layouts exist for two to four components.
     if (current.componentCount > kLleMaxComponents) {
-      reportSkippedDataSet(s, name, k);
+      reportSkippedDataSet(s, texts.name, k);
       return false;
     }
     const double p = current.pressure;

@@ -6,7 +6,6 @@
 #include "layout/layout.h"
 #include "lle/lle.h"
 #include "search/drs_frame.h"
-#include "session/dialogue.h"
 #include "session/session.h"
 
 namespace tavril {
@@ -104,19 +103,21 @@ bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup,
   MAPCMP(s, nc, e.components);
   if (GETLLE(s, e.dataSet, nc, block) != 0) return false;
 
-  static const std::array<std::string, 3> kSize{"BINARY    ", "TERNARY   ", "QUATERNARY"};
-  static const Layout kDataSetLine("';',/,'; LLE DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA ',A10");
-  static const Layout kHead("'DATA-GROUP LLE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11");
+  static const DataGroupLayouts kStart{
+      Layout("';',/,'; LLE DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA ',A10"),
+      Layout("'DATA-GROUP LLE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11")};
   const LleLayouts& layouts = LleLayouts::get();
   auto slotOf = [&](std::int64_t i) { return static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(i)]); };
 
-  const std::int64_t groupStart = s.scratch.lineCount();
-  s.scratch.write(kDataSetLine.format({e.dataSet, kSize[static_cast<std::size_t>(c - 1)], std::string(" XT "),
-                                       std::string(fixedPressure ? "AT FIXED P" : "          ")}));
-  writeReferenceAndComponentLines(s, entry.reference, nc);
-  std::string groupName(5, ' ');
-  FMTINT(dataGroup, groupName, 5);
-  s.scratch.write(kHead.format({groupName, std::string(fixedPressure ? "  PRES=KPA " : "           ")}));
+  const std::int64_t groupStart = startDataGroup(s, kStart,
+                                                 {.dataSet = e.dataSet,
+                                                  .fractionColumns = c,
+                                                  .kindWord = " XT ",
+                                                  .fixedWord = fixedPressure ? "AT FIXED P" : "          ",
+                                                  .reference = entry.reference,
+                                                  .componentCount = nc,
+                                                  .groupNumber = dataGroup,
+                                                  .units = fixedPressure ? "  PRES=KPA " : "           "});
   std::vector<LayoutValue> values{std::string(fixedPressure ? "TPXX" : "TXX ")};
   for (std::int64_t i = 1; i <= nc; ++i) values.emplace_back(s.labels.component[slotOf(i)]);
   s.scratch.write(layouts.systemDef(nc).format(values));

@@ -2,19 +2,21 @@
 // and component comment lines that open every data group.
 #include "search/drs_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "databank/references.h"
 #include "layout/layout.h"
+#include "layout/text.h"
 #include "session/session.h"
 
 namespace tavril {
 
 namespace {
 
-/// 273.15 as the single-precision value the temperature limits have always been shifted by.
+/// 273.15 as the 4-byte real 273.149994: the PLXANT temperature limits (degC) are shifted by it into kelvin.
 constexpr double kKelvinOffset = 273.1499938964844;
 /// ln 10: turns log10-based vapour-pressure coefficients into natural-log ones.
 constexpr double kLn10 = 2.30258509;
@@ -147,6 +149,17 @@ void WRTPCD(Session& s, double pressure) {
   writePropData(s, pressure);
 }
 
+namespace {
+
+/// The size word of a data set line by its number of mole-fraction columns.
+std::string sizeWordOf(std::int64_t fractionColumns) {
+  static const std::array<std::string, 6> kWords{"BINARY    ", "TERNARY   ", "QUATERNARY",
+                                                 "5 COMP    ", "6 COMP    ", ">6 COMP   "};
+  return kWords[static_cast<std::size_t>(std::clamp<std::int64_t>(fractionColumns, 1, 6) - 1)];
+}
+
+/// The reference lines of a data set and one comment line per component of the data set, in the data
+/// set's order, for slot map entries 1..count.
 void writeReferenceAndComponentLines(Session& s, std::int64_t referenceNumber, std::int64_t count) {
   static const Layout kReference("'; REF: ',A73,/,';',6X,A73");
   static const Layout kComponent("';   ',A3,' =',I4,1X,A16,1X,A48");
@@ -161,6 +174,23 @@ void writeReferenceAndComponentLines(Session& s, std::int64_t referenceNumber, s
     const std::string& label = s.labels.component[static_cast<std::size_t>(slotNumber)];
     s.scratch.write(kComponent.format({label, slot.number, slot.alias, slot.name}));
   }
+}
+
+}  // namespace
+
+std::int64_t startDataGroup(Session& s, const DataGroupLayouts& layouts, const DataGroupStart& start) {
+  const std::int64_t before = s.scratch.lineCount();
+  s.scratch.write(layouts.dataSetLine.format({start.dataSet, sizeWordOf(start.fractionColumns),
+                                              std::string(start.kindWord), std::string(start.fixedWord)}));
+  writeReferenceAndComponentLines(s, start.reference, start.componentCount);
+  std::string groupName(5, ' ');
+  FMTINT(start.groupNumber, groupName, 5);
+  if (start.units.empty()) {
+    s.scratch.write(layouts.head.format({groupName}));
+  } else {
+    s.scratch.write(layouts.head.format({groupName, std::string(start.units)}));
+  }
+  return before;
 }
 
 }  // namespace tavril

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <string_view>
+
+#include "layout/layout.h"
 
 namespace tavril {
 
@@ -13,9 +15,33 @@ struct Session;
 /// chooses the preferred vapour-pressure coefficient set.
 void WRTPCD(Session& s, double pressure);
 
-/// Writes to the scratch file the reference lines of a data set ("; REF: ..." and ";      ...") and one
-/// comment line per component of the data set, in the data set's order, for slot map entries 1..count
-/// (MAPCMP must have been called).
-void writeReferenceAndComponentLines(Session& s, std::int64_t referenceNumber, std::int64_t count);
+/// The two lines of a data group's start whose layouts are the databank's own.
+struct DataGroupLayouts {
+  /// ";" and the data set line, e.g. "';',/,'; VLE DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA
+  /// AT FIXED',A4", with the fields data set number, size word, kind word and fixed-quantity word.
+  Layout dataSetLine;
+  /// The data group head, e.g. "'DATA-GROUP VLE',A5,/,2X,'IN-UNITS SI  TEMP=C  PRES=MMHG'", with the
+  /// fields data group name and, where the layout has one, the unit text.
+  Layout head;
+};
+
+/// What the start of one data group says.
+struct DataGroupStart {
+  std::int64_t dataSet = 0;          // data set number k
+  std::int64_t fractionColumns = 0;  // chooses the size word: 1 "BINARY    ", 2 "TERNARY   ", ..., 6 and more ">6 COMP   "
+  std::string_view kindWord;         // " XT ", "XYP ", ...
+  std::string_view fixedWord;        // what was held fixed: " P  ", "AT FIXED P", blanks
+  std::int64_t reference = 0;        // the data set's reference number
+  std::int64_t componentCount = 0;   // one comment line each for slot map entries 1 to this
+  std::int64_t groupNumber = 0;      // the data group's number
+  std::string_view units;            // the head's unit text; empty for a head without a unit field
+};
+
+/// Writes the start of a data group into the scratch file: ";" and the data set line, the reference
+/// lines of the data set ("; REF: ..." and ";      ..."), one comment line per component in the data
+/// set's order (MAPCMP must have been called), and the data group head, whose name is the group
+/// number by FMTINT, up to five digits, left-aligned in five characters. Returns the scratch file's
+/// line count before these lines: a writer that withdraws the data group steps back to it.
+std::int64_t startDataGroup(Session& s, const DataGroupLayouts& layouts, const DataGroupStart& start);
 
 }  // namespace tavril

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavril {
@@ -39,7 +40,7 @@ Grouping GRPDS(std::span<const FoundEntry> entries);
 /// Lists the groups page by page and reads the user's choice. Returns the selection list: positions in
 /// the permutation (from 1) in the order chosen, and 0 for a number typed twice.
 /// The databank code is "VLE", "HE ", "GLE", "ACT", "LLE" or "CPE".
-std::vector<std::int64_t> SELDS(Session& s, const std::string& code, std::span<const FoundEntry> entries,
+std::vector<std::int64_t> SELDS(Session& s, std::string_view code, std::span<const FoundEntry> entries,
                                 const Grouping& groups);
 
 }  // namespace tavril

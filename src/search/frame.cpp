@@ -25,14 +25,25 @@ double askBound(Session& s, const std::string& prompt, double defaultValue) {
   return value == 0.0 ? defaultValue : value;
 }
 
+void PressureAndTemperatureBounds::askPressureAndTemperatureBounds(Session& s, double noMinPressure) {
+  maxPressure = askBound(s, kMaxPressurePrompt, kNoMaxPressure);
+  minPressure = askBound(s, kMinPressurePrompt, noMinPressure);
+  maxTemperature = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
+  minTemperature = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
+}
+
 void startSearchOutput(Session& s, double maxPressure) {
   // The filter lists are emptied here; nothing ever fills them.
   if (s.table.count >= 1 && s.propDataPending) WRTPCD(s, maxPressure);
   s.propDataPending = false;
 }
 
+ComponentTest componentTestOf(const Session& s) {
+  return ComponentTest{std::span<const std::int64_t>(s.chosen), s.binary, s.multiComponent};
+}
+
 bool passesComponentTest(const Session& s, std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers) {
-  return detail::componentTest(s).passes(componentCount, ddbNumbers);
+  return componentTestOf(s).passes(componentCount, ddbNumbers);
 }
 
 void writeCapacityMessage(Session& s, std::int64_t capacity, bool actSpelling) {
@@ -43,23 +54,28 @@ void writeCapacityMessage(Session& s, std::int64_t capacity, bool actSpelling) {
   s.console.write(actSpelling ? kMaximun : kMaximum, {capacity});
 }
 
-void writeSystemFileEnds(Session& s, const std::string& name, std::int64_t record) {
+void writeSystemFileEnds(Session& s, std::string_view name, std::int64_t record) {
   static const Layout kLine("1X,'* ',A,' SYSTEM FILE ENDS AT RECORD ',I7,'; LATER DATA SETS ARE NOT SEARCHED'");
-  s.console.write(kLine, {name, record});
+  s.console.write(kLine, {std::string(name), record});
 }
 
-void writePointerFileEnds(Session& s, const std::string& name, std::int64_t record) {
+void writePointerFileEnds(Session& s, std::string_view name, std::int64_t record) {
   static const Layout kLine("1X,'* ',A,' POINTER FILE ENDS AT RECORD ',I7,'; LATER DATA SETS ARE NOT SEARCHED'");
-  s.console.write(kLine, {name, record});
+  s.console.write(kLine, {std::string(name), record});
 }
 
-void writeSeparator(Session& s, const std::string& name) {
-  const Layout separator("';',/,';','--------------------- " + name + " DATA ----------------------'");
+void reportSkippedDataSet(Session& s, std::string_view bankName, std::int64_t dataSet) {
+  static const Layout kLine("1X,'* ',A,' DATA SET ',I5,' SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED'");
+  s.console.write(kLine, {std::string(bankName), dataSet});
+}
+
+void writeSeparator(Session& s, std::string_view name) {
+  const Layout separator("';',/,';','--------------------- " + std::string(name) + " DATA ----------------------'");
   writeDrs(s, separator.format());
 }
 
-void writeNumberSelected(Session& s, const std::string& text, std::int64_t written) {
-  const Layout line("';',/,'" + text + "',I4");
+void writeNumberSelected(Session& s, std::string_view text, std::int64_t written) {
+  const Layout line("';',/,'" + std::string(text) + "',I4");
   writeDrs(s, line.format({written}));
 }
 
@@ -124,37 +140,18 @@ void copyScratch(Session& s) {
   s.drs.flush();
 }
 
-void writeSearchSummary(Session& s, const std::string& name, std::int64_t found, std::int64_t written) {
+void writeSearchSummary(Session& s, std::string_view name, std::int64_t found, std::int64_t written) {
+  const std::string bank(name);
   if (found <= 0) {
-    const Layout noData("/,1X,'NO " + name + " DATA FOUND FOR COMPONENTS SPECIFIED'");
+    const Layout noData("/,1X,'NO " + bank + " DATA FOUND FOR COMPONENTS SPECIFIED'");
     s.console.write(noData);
   }
-  const Layout total("/,1X,'TOTAL OF ',I5,' " + name + " DATA SET(S) FOUND IN DDB ',/,10X,I5,' DATA SET(S) WRITTEN TO FILE.'");
+  const Layout total("/,1X,'TOTAL OF ',I5,' " + bank + " DATA SET(S) FOUND IN DDB ',/,10X,I5,' DATA SET(S) WRITTEN TO FILE.'");
   s.console.write(total, {found, written});
 }
 
 std::int64_t earlierDataGroups(const Session& s) {
   return s.bankCode >= 1 && s.bankCode <= 6 ? s.writtenTotal[static_cast<std::size_t>(s.bankCode)] : 0;
 }
-
-namespace detail {
-
-bool readSystemRecord(Session& s, std::int64_t k, std::vector<std::uint8_t>& record) {
-  FileSlot& system = s.files.slot(9);
-  record.resize(system.file.recordLength());
-  return system.file.read(system.recordOffset + k, record);
-}
-
-RecordFile& systemFile(Session& s, std::int64_t& recordOffset) {
-  FileSlot& system = s.files.slot(9);
-  recordOffset = system.recordOffset;
-  return system.file;
-}
-
-ComponentTest componentTest(const Session& s) {
-  return ComponentTest{std::span<const std::int64_t>(s.chosen), s.binary, s.multiComponent};
-}
-
-}  // namespace detail
 
 }  // namespace tavril

@@ -1,25 +1,33 @@
 // The search frame that all six databank searches follow: bound prompts, the once-per-session DRS
-// header, the scan of the system file with the component test and the found-list capacity, the listing
-// and selection, the data groups collected in the scratch file and copied into the DRS input file, and
-// the console summary.
+// header, the scan of the system file with the component test and the found-list capacity, and the
+// tail of every search: the listing and selection, the data groups collected in the scratch file and
+// copied into the DRS input file, and the console summary.
+//
+// A databank plugs into the frame as a type that satisfies SearchBank (the scan and the writer of one
+// data group). A search with a scan of its own (ACT reads its data sets through the pointer entries
+// of the chosen components) builds its found list itself and goes on with the same tail:
+// listAndSelect, writeDataGroups and writeSearchSummary.
 #pragma once
 
+#include <array>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "databank/bytes.h"
-#include "databank/storage.h"
 #include "databank/record_file.h"
+#include "databank/storage.h"
 #include "search/found_list.h"
 #include "search/searches.h"
+#include "session/session.h"
 
 namespace tavril {
 
-struct Session;
-
-// Bounds as the program keeps them: single-precision constants used in double-precision arithmetic.
+// The bounds that stand for "none given", and 0 degC in kelvin: single-precision constants used in
+// double-precision arithmetic.
 inline constexpr double kNoMaxPressure = 9.999999680285692e37;     // the 4-byte real 1.0E38
 inline constexpr double kNoMinPressure = 9.99999991097579e-38;     // the 4-byte real 1.0E-37
 inline constexpr double kNoMaxTemperature = 100000.0;
@@ -31,67 +39,39 @@ inline const std::string kMinPressurePrompt = "MINIMUM PRESSURE (MM HG) ? (RETUR
 inline const std::string kMaxTemperaturePrompt = "MAXIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
 inline const std::string kMinTemperaturePrompt = "MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
 
+/// The texts by which a search names its databank.
+struct SearchTexts {
+  std::string_view name;                // "VLE", "HE", ...: the console lines and the DRS separator
+  std::string_view code;                // the listing's databank code "VLE", "HE ", ... (SELDS)
+  std::string_view numberSelectedText;  // "; NUMBER OF VLE DATA SET(S) SELECTED = "
+};
+
 /// Asks one bound: a line holding a single blank, the prompt, and an answer read with F10.0. An answer
 /// that reads as 0 (blank or 0 itself) gives the default value. An answer that is not a number is
 /// answered with " BAD INPUT", and the bound is asked again, its blank line included.
 double askBound(Session& s, const std::string& prompt, double defaultValue);
 
+/// The four bounds of a search that asks for pressures and temperatures, as entered (mmHg, degC).
+struct PressureAndTemperatureBounds {
+  double maxPressure = kNoMaxPressure;
+  double minPressure = kNoMinPressure;
+  double maxTemperature = kNoMaxTemperature;
+  double minTemperature = kNoMinTemperature;
+
+  /// Asks maximum pressure, minimum pressure, maximum temperature and minimum temperature, in this
+  /// order; `noMinPressure` is the minimum pressure when none is given, the others have the defaults
+  /// above. The maximum pressure is the one the pure-component paragraph is written for.
+  void askPressureAndTemperatureBounds(Session& s, double noMinPressure = kNoMinPressure);
+  double pcdPressure() const { return maxPressure; }
+};
+
 /// Empties the filter lists (they are never used) and, at the first search of the session, writes the
 /// DRS file header and the pure-component paragraph with the search's maximum pressure.
 void startSearchOutput(Session& s, double maxPressure);
 
-/// The component test: every component of the data set is a chosen component, and the data set is
-/// binary with binary data sets wanted, or has three or more components with those wanted.
-bool passesComponentTest(const Session& s, std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers);
-
-/// " THE MAXIMUM NUMBER OF DATA SETS ALLOWED IS " capacity / " THE REMAINING DATA SETS ARE IGNORED."
-/// (ACT spells it "MAXIMUN").
-void writeCapacityMessage(Session& s, std::int64_t capacity, bool actSpelling = false);
-/// " * VLE SYSTEM FILE ENDS AT RECORD k; LATER DATA SETS ARE NOT SEARCHED"
-void writeSystemFileEnds(Session& s, const std::string& name, std::int64_t record);
-/// " * VLE POINTER FILE ENDS AT RECORD k; LATER DATA SETS ARE NOT SEARCHED"
-void writePointerFileEnds(Session& s, const std::string& name, std::int64_t record);
-/// The DRS separator: ";" and ";--------------------- VLE DATA ----------------------".
-void writeSeparator(Session& s, const std::string& name);
-/// ";" and the number-selected line, e.g. "; NUMBER OF VLE DATA SET(S) SELECTED = " with I4.
-void writeNumberSelected(Session& s, const std::string& text, std::int64_t written);
-/// Copies the lines the scratch file holds into the DRS input file as 80-character lines (longer lines
-/// are continued so that no value is lost), and writes them out to the file.
-void copyScratch(Session& s);
-/// The console summary of a search ("NO ... DATA FOUND", "TOTAL OF ...").
-void writeSearchSummary(Session& s, const std::string& name, std::int64_t found, std::int64_t written);
-
-/// Number of data groups of the bank written in earlier searches of the session.
-std::int64_t earlierDataGroups(const Session& s);
-
-/// The part of a search that differs from databank to databank. A Bank type provides:
-///   using Entry = ...;                 // a struct with a member `FoundEntry listing`
-///   std::string name;                  // "VLE", "HE", ... (console and separator texts)
-///   std::string code;                  // listing code "VLE", "HE ", ...
-///   std::string numberSelectedText;    // "; NUMBER OF VLE DATA SET(S) SELECTED = "
-///   std::int64_t capacity;
-///   void askBounds(Session&);          // the bound prompts
-///   double pcdPressure() const;        // the maximum pressure handed to WRTPCD
-///   void prepare(Session&);            // before the scan
-///   // Decodes system record k into the bank's current data set; gives the component count and numbers.
-///   // The record's bytes stay valid until passesBounds and store of this data set have run.
-///   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb);
-///   // Optional: true for a record that certainly fails the component test, told from as few fields
-///   // as possible (the scan then goes on to the next data set, as after a failed test).
-///   bool failsComponentTest(Bytes record, const detail::ComponentTest&) const;
-///   bool passesBounds(Session&, std::int64_t k);       // after the component test; may write messages
-///   bool store(Session&, std::int64_t k, Entry&);      // fills the entry (may read the block); false: not kept
-///   bool write(Session&, const Entry&, std::int64_t group);  // into the scratch file; false: not counted
-template <typename Bank>
-SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank);
-
-namespace detail {
-/// Reads system record k of the open databank into `record`; false when it cannot be read.
-bool readSystemRecord(Session& s, std::int64_t k, std::vector<std::uint8_t>& record);
-/// The open databank's system file; `recordOffset` + k is the record of data set k.
-RecordFile& systemFile(Session& s, std::int64_t& recordOffset);
-
-/// The component test with the session's choices taken once, for the scan.
+/// The component test with the session's choices taken once, for a scan: every component of the data
+/// set is a chosen component, and the data set is binary with binary data sets wanted, or has three or
+/// more components with those wanted.
 struct ComponentTest {
   std::span<const std::int64_t> chosen;  // DDB numbers of the chosen components
   bool binary = false;
@@ -111,30 +91,100 @@ struct ComponentTest {
     return (binary && componentCount == 2) || (multiComponent && componentCount >= 3);
   }
 };
-ComponentTest componentTest(const Session& s);
-}  // namespace detail
+/// The component test of the session's chosen components and its binary and multi-component flags.
+ComponentTest componentTestOf(const Session& s);
+bool passesComponentTest(const Session& s, std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers);
 
-template <typename Bank>
-SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
-  SearchCounts counts;
-  bank.askBounds(s);
-  startSearchOutput(s, bank.pcdPressure());
-  bank.prepare(s);
+/// " THE MAXIMUM NUMBER OF DATA SETS ALLOWED IS " capacity / " THE REMAINING DATA SETS ARE IGNORED."
+/// (ACT spells it "MAXIMUN").
+void writeCapacityMessage(Session& s, std::int64_t capacity, bool actSpelling = false);
+/// " * VLE SYSTEM FILE ENDS AT RECORD k; LATER DATA SETS ARE NOT SEARCHED"
+void writeSystemFileEnds(Session& s, std::string_view name, std::int64_t record);
+/// " * VLE POINTER FILE ENDS AT RECORD k; LATER DATA SETS ARE NOT SEARCHED"
+void writePointerFileEnds(Session& s, std::string_view name, std::int64_t record);
+/// The line that refuses a damaged data set, written by the block readers and the bound tests:
+/// " * VLE DATA SET    12 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED".
+void reportSkippedDataSet(Session& s, std::string_view bankName, std::int64_t dataSet);
+/// The DRS separator: ";" and ";--------------------- VLE DATA ----------------------".
+void writeSeparator(Session& s, std::string_view name);
+/// ";" and the number-selected line, e.g. "; NUMBER OF VLE DATA SET(S) SELECTED = " with I4.
+void writeNumberSelected(Session& s, std::string_view text, std::int64_t written);
+/// Copies the lines the scratch file holds into the DRS input file as 80-character lines (longer lines
+/// are continued so that no value is lost), and writes them out to the file.
+void copyScratch(Session& s);
+/// The console summary of a search ("NO ... DATA FOUND", "TOTAL OF ...").
+void writeSearchSummary(Session& s, std::string_view name, std::int64_t found, std::int64_t written);
 
+/// Number of data groups of the bank written in earlier searches of the session.
+std::int64_t earlierDataGroups(const Session& s);
+
+/// An entry of a search's found list: kept by value, with the columns the listing reads as its member
+/// `listing`.
+template <typename E>
+concept FoundListEntry = std::copyable<E> && std::default_initializable<E> && requires(const E& e) {
+  { e.listing } -> std::convertible_to<const FoundEntry&>;
+};
+
+/// What a databank gives the frame. The texts and the capacity are constants of the type; the frame
+/// calls the member functions in this order:
+///   askBounds(s)                 the bound prompts
+///   pcdPressure()                the maximum pressure handed to WRTPCD (mmHg)
+///   prepare(s)                   once, before the scan
+///   per data set k of the scan, while it is still a candidate:
+///     decode(record, n, ddb)     decodes system record k into the bank's current data set and gives
+///                                its component count and DDB numbers; the record's bytes stay valid
+///                                until passesBounds and store of this data set have run
+///     passesBounds(s, k)         after the component test and a word pointer other than 0; may write
+///                                console lines
+///     store(s, k, entry)         fills the found-list entry (may read the block); false: not kept
+///   write(s, entry, group)       writes a chosen entry as data group number `group` into the scratch
+///                                file; false: nothing written, and the entry is not counted
+template <typename B>
+concept SearchBank =
+    FoundListEntry<typename B::Entry> &&
+    requires(B& bank, const B& unchanged, Session& s, std::int64_t k, Bytes record, std::int64_t& componentCount,
+             std::span<std::int64_t, kMaxEntryComponents> ddb, typename B::Entry& entry,
+             const typename B::Entry& found) {
+      requires std::same_as<decltype(B::texts), const SearchTexts>;
+      requires std::same_as<decltype(B::capacity), const std::int64_t>;
+      // Constant expressions: the texts and the capacity are the databank's, not a search's.
+      requires(!B::texts.name.empty() && !B::texts.code.empty() && !B::texts.numberSelectedText.empty());
+      requires(B::capacity > 0);
+      { bank.askBounds(s) } -> std::same_as<void>;
+      { unchanged.pcdPressure() } -> std::same_as<double>;
+      { bank.prepare(s) } -> std::same_as<void>;
+      { bank.decode(record, componentCount, ddb) } -> std::same_as<void>;
+      { bank.passesBounds(s, k) } -> std::same_as<bool>;
+      { bank.store(s, k, entry) } -> std::same_as<bool>;
+      { bank.write(s, found, k) } -> std::same_as<bool>;
+    };
+
+/// A bank that tells from as few fields of a system record as possible that the data set certainly
+/// fails the component test; the scan then goes on to the next data set without decoding it.
+template <typename B>
+concept TellsComponentFailureEarly = requires(const B& bank, Bytes record, const ComponentTest& test) {
+  { bank.failsComponentTest(record, test) } -> std::same_as<bool>;
+};
+
+/// The scan: system records 1 to dataSetCount of the open databank, with the component test, the
+/// pointer entry, the bank's bound test and the found-list capacity. Returns the found list in the
+/// order of the scan. A system or pointer file that ends before its count stops the scan with one
+/// console line; what was found up to there is kept.
+template <SearchBank Bank>
+std::vector<typename Bank::Entry> scanSystemFile(Session& s, std::int64_t dataSetCount, Bank& bank) {
   std::vector<typename Bank::Entry> entries;
-  std::int64_t accepted = 0;
   std::array<std::int64_t, kMaxEntryComponents> ddb{};
   std::int64_t systemOffset = 0;
-  RecordFile& system = detail::systemFile(s, systemOffset);
-  const detail::ComponentTest componentTest = detail::componentTest(s);
+  RecordFile& system = systemFile(s.files, systemOffset);
+  const ComponentTest componentTest = componentTestOf(s);
   for (std::int64_t k = 1; k <= dataSetCount; ++k) {
     // The record is decoded where it lies in the read-ahead window: the scan copies no record.
     Bytes record;
     if (!system.view(systemOffset + k, record)) {
-      writeSystemFileEnds(s, bank.name, k);
+      writeSystemFileEnds(s, Bank::texts.name, k);
       break;
     }
-    if constexpr (requires { bank.failsComponentTest(record, componentTest); }) {
+    if constexpr (TellsComponentFailureEarly<Bank>) {
       if (bank.failsComponentTest(record, componentTest)) continue;
     }
     std::int64_t componentCount = 0;
@@ -142,46 +192,92 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
     bank.decode(record, componentCount, std::span<std::int64_t, kMaxEntryComponents>(ddb));
     if (!componentTest.passes(componentCount, ddb)) continue;
     std::int64_t wordPointer = 0;
-    if (!readWordPointer(s, k, wordPointer)) {
-      writePointerFileEnds(s, bank.name, k);
+    if (!readWordPointer(s.files, k, wordPointer)) {
+      writePointerFileEnds(s, Bank::texts.name, k);
       break;
     }
     if (wordPointer == 0) continue;
     if (!bank.passesBounds(s, k)) continue;
-    ++accepted;
-    if (accepted > bank.capacity) {
-      writeCapacityMessage(s, bank.capacity);
-      accepted = bank.capacity;
+    // One more accepted data set than the found list holds ends the scan.
+    if (static_cast<std::int64_t>(entries.size()) >= Bank::capacity) {
+      writeCapacityMessage(s, Bank::capacity);
       break;
     }
     typename Bank::Entry entry{};
-    if (bank.store(s, k, entry)) {
-      entries.push_back(entry);
-    } else {
-      --accepted;
-    }
+    if (bank.store(s, k, entry)) entries.push_back(entry);
   }
-  counts.found = accepted;
-  if (counts.found > 0) {
-    std::vector<FoundEntry> listing;
-    listing.reserve(entries.size());
-    for (const auto& e : entries) listing.push_back(e.listing);
-    Grouping groups = GRPDS(listing);
-    std::vector<std::int64_t> selection = SELDS(s, bank.code, listing, groups);
-    if (!selection.empty()) {
-      writeSeparator(s, bank.name);
-      const std::int64_t g = earlierDataGroups(s);
-      for (std::int64_t position : selection) {
-        if (position == 0) continue;
-        const auto& entry = entries[static_cast<std::size_t>(groups.permutation[static_cast<std::size_t>(position - 1)] - 1)];
-        ++counts.written;
-        if (!bank.write(s, entry, g + counts.written)) --counts.written;
-      }
-      writeNumberSelected(s, bank.numberSelectedText, counts.written);
-      copyScratch(s);
+  return entries;
+}
+
+/// Lists the found list in its component-set groups and reads the user's choice. Returns the chosen
+/// entries in the order chosen, a null pointer standing for a number typed twice; nothing when the
+/// found list is empty or nothing was chosen.
+template <FoundListEntry Entry>
+std::vector<const Entry*> listAndSelect(Session& s, std::string_view code, std::span<const Entry> entries) {
+  std::vector<const Entry*> chosen;
+  if (entries.empty()) return chosen;
+  std::vector<FoundEntry> listing;
+  listing.reserve(entries.size());
+  for (const Entry& e : entries) listing.push_back(e.listing);
+  const Grouping groups = GRPDS(listing);
+  for (std::int64_t position : SELDS(s, code, listing, groups)) {
+    if (position == 0) {
+      chosen.push_back(nullptr);
+      continue;
     }
+    const auto index = groups.permutation[static_cast<std::size_t>(position - 1)];
+    chosen.push_back(&entries[static_cast<std::size_t>(index - 1)]);
   }
-  writeSearchSummary(s, bank.name, counts.found, counts.written);
+  return chosen;
+}
+
+/// Writes the chosen entries as data groups: the DRS separator, the data groups collected in the
+/// scratch file, the number-selected line, and the copy of the scratch file into the DRS input file.
+/// A data group is a run of consecutive chosen entries that `joins(entry, next)` keeps together (a
+/// number typed twice ends a run); `writeGroup(group, number)` writes one run as data group `number`
+/// (numbered on from the data groups of the bank's earlier searches) and returns false when it wrote
+/// nothing, which is then not counted. Returns the number of data groups written; nothing is written
+/// when nothing was chosen.
+template <FoundListEntry Entry, typename Joins, typename WriteGroup>
+  requires std::predicate<Joins&, const Entry&, const Entry&> &&
+           std::invocable<WriteGroup&, std::span<const Entry* const>, std::int64_t>
+std::int64_t writeDataGroups(Session& s, const SearchTexts& texts, std::span<const Entry* const> chosen, Joins joins,
+                             WriteGroup writeGroup) {
+  if (chosen.empty()) return 0;
+  writeSeparator(s, texts.name);
+  const std::int64_t earlier = earlierDataGroups(s);
+  std::int64_t written = 0;
+  std::vector<const Entry*> group;
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    if (chosen[i] == nullptr) continue;
+    group.push_back(chosen[i]);
+    const bool nextJoins = i + 1 < chosen.size() && chosen[i + 1] != nullptr && joins(*chosen[i], *chosen[i + 1]);
+    if (nextJoins) continue;
+    ++written;
+    if (!writeGroup(std::span<const Entry* const>(group), earlier + written)) --written;
+    group.clear();
+  }
+  writeNumberSelected(s, texts.numberSelectedText, written);
+  copyScratch(s);
+  return written;
+}
+
+/// One whole search of a databank that follows the frame.
+template <SearchBank Bank>
+SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
+  using Entry = typename Bank::Entry;
+  bank.askBounds(s);
+  startSearchOutput(s, bank.pcdPressure());
+  bank.prepare(s);
+  const std::vector<Entry> entries = scanSystemFile(s, dataSetCount, bank);
+  const std::vector<const Entry*> chosen = listAndSelect(s, Bank::texts.code, std::span<const Entry>(entries));
+  SearchCounts counts;
+  counts.found = static_cast<std::int64_t>(entries.size());
+  // Every chosen data set is a data group of its own.
+  counts.written = writeDataGroups(
+      s, Bank::texts, std::span<const Entry* const>(chosen), [](const Entry&, const Entry&) { return false; },
+      [&](std::span<const Entry* const> group, std::int64_t number) { return bank.write(s, *group.front(), number); });
+  writeSearchSummary(s, Bank::texts.name, counts.found, counts.written);
   return counts;
 }
 

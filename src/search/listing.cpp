@@ -24,7 +24,7 @@ bool sameComponentSet(const FoundEntry& e, const FoundEntry& d) {
 
 enum class Family { vle, gle, he, act, cpe, lle };
 
-Family familyOf(const std::string& code) {
+Family familyOf(std::string_view code) {
   if (code == "GLE") return Family::gle;
   if (code == "HE " || code == "HE") return Family::he;
   if (code == "ACT") return Family::act;
@@ -132,7 +132,7 @@ Grouping GRPDS(std::span<const FoundEntry> entries) {
   return g;
 }
 
-std::vector<std::int64_t> SELDS(Session& s, const std::string& code, std::span<const FoundEntry> entries,
+std::vector<std::int64_t> SELDS(Session& s, std::string_view code, std::span<const FoundEntry> entries,
                                 const Grouping& groups) {
   static const Layout kTotal("/,1X,'TOTAL OF ',I5,1X,A3,' DATA SET(S) FOUND FOR ','THE COMPONENTS SPECIFIED'");
   static const Layout kGroupHead("/,1X,'THERE ARE',I4,' DATA SET(S) FOR:',/,/,5X,'ALIAS',12X,'NAME',29X,'DDB NUMBER'");
@@ -143,7 +143,7 @@ std::vector<std::int64_t> SELDS(Session& s, const std::string& code, std::span<c
 
   std::vector<std::int64_t> selection;
   const Family family = familyOf(code);
-  s.console.write(kTotal, {static_cast<std::int64_t>(entries.size()), code});
+  s.console.write(kTotal, {static_cast<std::int64_t>(entries.size()), std::string(code)});
   std::int64_t offset = 0;  // permutation position before the group's first entry
   for (std::int64_t size : groups.sizes) {
     const auto entryAt = [&](std::int64_t position) -> const FoundEntry& {

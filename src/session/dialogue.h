@@ -1,4 +1,4 @@
-// Console dialogue routines: yes/no answers, number lists, single numbers, and two text helpers.
+// Console dialogue routines: yes/no answers, number lists and single numbers.
 #pragma once
 
 #include <array>
@@ -30,7 +30,7 @@ void writeBadInput(Console& console);
 bool askYesNo(Console& console, std::int64_t& retryCounter, const Layout& first, const Layout& again,
               std::int64_t defaultAnswer);
 
-/// Result of PRSLST. Unlike the list of 20 entries of old, every number typed is kept.
+/// Result of PRSLST: every number the line holds, however many.
 struct NumberList {
   std::vector<std::int64_t> values;  // value count = values.size()
   std::int64_t keyword = 0;          // 0 none, 1 "ALL", 2 "X", -1 a word beginning with A that is not ALL
@@ -42,12 +42,5 @@ NumberList PRSLST(std::string& line);
 
 /// Reads one 2-byte integer from a text with a layout such as "(I5)"; errorFlag is -1 when not a number.
 std::int16_t GETINT(std::int16_t& errorFlag, const std::string& text, const std::string& layout);
-
-/// Writes the low `digitCount` digits of a number into a text from its first position, leading zeros
-/// dropped; the text is blank-filled to its length.
-void FMTINT(std::int64_t number, std::string& text, int digitCount);
-
-/// Length of a text without trailing blanks.
-std::int64_t LENTRM(const std::string& text);
 
 }  // namespace tavril

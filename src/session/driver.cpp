@@ -69,7 +69,7 @@ std::int64_t askBankCode(Session& s) {
 /// Reads the count record of the open databank's pointer file; false when it cannot be read.
 bool readDataSetCount(Session& s, std::int64_t& dataSetCount) {
   std::int64_t count = 0;
-  if (!readPointerCount(s, count)) return false;
+  if (!readPointerCount(s.files, count)) return false;
   // The count record is one more than the number of data sets; a count of 0 or below (a damaged file)
   // describes no data set, and is not decremented past the smallest integer.
   dataSetCount = count <= 0 ? 0 : count - 1;
@@ -174,7 +174,6 @@ void runSession(Session& s) {
   s.writtenTotal.fill(0);
   s.grandFoundTotal = 0;
   s.chosen.clear();
-  s.chosenCount = 0;
   s.propDataPending = true;
   CLRCMP(s);
   RDPCN(s);
@@ -187,7 +186,6 @@ void runSession(Session& s) {
     if (!askUntilRecognised(s, kTooFew, kTooFew, 1)) return;
     SELCMP(s);
   }
-  s.chosenCount = s.table.count;
   s.chosen.assign(static_cast<std::size_t>(s.table.count), 0);
   for (std::int64_t k = 1; k <= s.table.count; ++k) s.chosen[static_cast<std::size_t>(k - 1)] = s.table.slot(k).number;
   databankLoop(s);

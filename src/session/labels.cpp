@@ -1,6 +1,6 @@
 #include "session/labels.h"
 
-#include "session/dialogue.h"
+#include "layout/text.h"
 #include "session/session.h"
 
 namespace tavril {

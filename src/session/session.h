@@ -40,7 +40,6 @@ struct Session {
   ComponentTable table;
   std::int64_t ddbComponentCount = 0;  // valid DDB numbers are 1 to this (from the pure-component file)
 
-  std::int64_t chosenCount = 0;
   std::vector<std::int64_t> chosen;  // DDB numbers of slots 1 to table count, taken when selection ends
 
   std::int64_t bankCode = 0;

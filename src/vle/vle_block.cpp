@@ -3,6 +3,7 @@
 #include "databank/file_set.h"
 #include "databank/storage.h"
 #include "layout/layout.h"
+#include "search/frame.h"
 #include "session/session.h"
 #include "vle/vle.h"
 
@@ -21,7 +22,7 @@ VleSystemRecord decodeVleSystemRecord(Bytes record) {
 }
 
 std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block) {
-  if (!slotReady(s, 7, kTypeVLE) || !slotReady(s, 8, kTypeVLE)) {
+  if (!slotReady(s.files, 7, kTypeVLE) || !slotReady(s.files, 8, kTypeVLE)) {
     static const Layout kNotOpen("1X,'GETVLE: FILE(S) NOT OPEN ERROR'");
     s.console.write(kNotOpen);
     return -1;
@@ -31,7 +32,7 @@ std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents,
   // The block is read in two steps: first two records, which always hold the header, then, when the
   // points reach further, the records they need (at most the block buffer's eleven). Only the records a
   // sound block uses are read; what the reader sees of them is what a read of all eleven gives.
-  DataBlock data = readDataBlock(s, k, 2, PastEnd::stop);
+  DataBlock data = readDataBlock(s.files, k, 2, PastEnd::stop);
   if (data.status != 0) return -1;
   if (data.has(0, kHeaderWords)) {
     const std::int64_t hc = data.i64(0);
@@ -42,7 +43,7 @@ std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents,
       const std::int64_t wordsBefore = (data.wordPointer - 1) % kWordsPerRecord;
       const std::int64_t records = (wordsBefore + wordsUsed + kWordsPerRecord - 1) / kWordsPerRecord;
       if (records > 2) {
-        data = readDataBlock(s, k, static_cast<int>(std::min<std::int64_t>(records, kBlockBufferRecords)), PastEnd::stop);
+        data = readDataBlock(s.files, k, static_cast<int>(std::min<std::int64_t>(records, kBlockBufferRecords)), PastEnd::stop);
         if (data.status != 0) return -1;
       }
     }

@@ -31,17 +31,10 @@ std::optional<Antoine> PAS(Session& s, std::int64_t ddbNumber) {
 namespace {
 
 /// The VLE part of the search frame.
-struct VleBank {
+struct VleBank : PressureAndTemperatureBounds {
   using Entry = VleEntry;
-  std::string name = "VLE";
-  std::string code = "VLE";
-  std::string numberSelectedText = "; NUMBER OF VLE DATA SET(S) SELECTED = ";
-  std::int64_t capacity = 2000;
-
-  double maxPressure = kNoMaxPressure;
-  double minPressure = kNoMinPressure;
-  double maxTemperature = kNoMaxTemperature;
-  double minTemperature = kNoMinTemperature;
+  static constexpr SearchTexts texts{"VLE", "VLE", "; NUMBER OF VLE DATA SET(S) SELECTED = "};
+  static constexpr std::int64_t capacity = 2000;
 
   VleSystemRecord current;
   VleBlock block;
@@ -49,13 +42,7 @@ struct VleBank {
   // The scan asks again and again for the Antoine constants of the same few components.
   std::unordered_map<std::int64_t, std::optional<Antoine>> antoine;
 
-  void askBounds(Session& s) {
-    maxPressure = askBound(s, kMaxPressurePrompt, kNoMaxPressure);
-    minPressure = askBound(s, kMinPressurePrompt, kNoMinPressure);
-    maxTemperature = askBound(s, kMaxTemperaturePrompt, kNoMaxTemperature);
-    minTemperature = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
-  }
-  double pcdPressure() const { return maxPressure; }
+  void askBounds(Session& s) { askPressureAndTemperatureBounds(s); }
   void prepare(Session&) {}
 
   // The system record of the data set being looked at; the scan keeps it valid until the data set's
@@ -65,7 +52,7 @@ struct VleBank {
 
   /// A data set whose component count is out of range, or whose first component is not a chosen one,
   /// fails the component test: two fields tell it for nearly every data set of a large databank.
-  bool failsComponentTest(Bytes record, const detail::ComponentTest& test) const {
+  bool failsComponentTest(Bytes record, const ComponentTest& test) const {
     const std::int64_t c = getI64(record, 0);
     if (c < 2 || c > static_cast<std::int64_t>(kMaxEntryComponents)) return true;
     return !test.isChosen(getI64(record, 40));
@@ -127,7 +114,7 @@ struct VleBank {
     current = decodeVleSystemRecord(pending);
     // The data block storage holds three x and three y columns: more than four components cannot be held.
     if (current.componentCount > kVleMaxComponents) {
-      reportSkippedDataSet(s, name, k);
+      reportSkippedDataSet(s, texts.name, k);
       return false;
     }
     if (!withinBounds(s)) return false;

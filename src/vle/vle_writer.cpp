@@ -1,10 +1,10 @@
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "databank/pure_component.h"
 #include "layout/layout.h"
 #include "search/drs_frame.h"
-#include "session/dialogue.h"
 #include "session/session.h"
 #include "vle/vle.h"
 
@@ -59,25 +59,26 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock&
   const std::int64_t nx = std::min<std::int64_t>(c - 1, 6);
   if (nx < 1 || nx > 3) return false;
 
-  static const std::array<std::string, 6> kSize{"BINARY    ", "TERNARY   ", "QUATERNARY",
-                                                "5 COMP    ", "6 COMP    ", ">6 COMP   "};
-  static const std::array<std::string, 9> kKindWord{"XYP ", "XYT ", " XP ", " XT ", " XY ",
-                                                    " XY ", " YP ", " YT ", "TPXY"};
-  static const Layout kDataSetLine("';',/,'; VLE DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA AT FIXED',A4");
-  static const Layout kHead("'DATA-GROUP VLE',A5,/,2X,'IN-UNITS SI  TEMP=C  PRES=MMHG'");
+  static constexpr std::array<std::string_view, 9> kKindWord{"XYP ", "XYT ", " XP ", " XT ", " XY ",
+                                                             " XY ", " YP ", " YT ", "TPXY"};
+  static const DataGroupLayouts kStart{
+      Layout("';',/,'; VLE DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA AT FIXED',A4"),
+      Layout("'DATA-GROUP VLE',A5,/,2X,'IN-UNITS SI  TEMP=C  PRES=MMHG'")};
   static const Layout kSystemDef("2X,'SYSTEM-DEF  ',A4,2X,4(A3,1X)");
 
   const bool odd = kind % 2 != 0;
-  s.scratch.write(kDataSetLine.format({e.dataSet, kSize[static_cast<std::size_t>(nx - 1)],
-                                       kKindWord[static_cast<std::size_t>(kind - 1)],
-                                       std::string(odd ? " T  " : " P  ")}));
-  writeReferenceAndComponentLines(s, entry.reference, e.componentCount);
-  std::string groupName(5, ' ');
-  FMTINT(dataGroup, groupName, 5);
+  startDataGroup(s, kStart,
+                 {.dataSet = e.dataSet,
+                  .fractionColumns = nx,
+                  .kindWord = kKindWord[static_cast<std::size_t>(kind - 1)],
+                  .fixedWord = odd ? " T  " : " P  ",
+                  .reference = entry.reference,
+                  .componentCount = e.componentCount,
+                  .groupNumber = dataGroup,
+                  .units = {}});  // the head has no unit field
   // The rest of the data group is collected and handed to the scratch file in one piece: one write for
-  // the group instead of one per line.
+  // the rows instead of one per line.
   std::string text;
-  appendScratchLines(text, kHead.format({groupName}));
   std::vector<LayoutValue> values{std::string("TPXY")};
   for (std::int64_t i = 1; i <= c; ++i) {
     values.emplace_back(s.labels.component[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(i)])]);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing {
 namespace {
@@ -21,41 +22,6 @@ act:
   references:
     - {number: 1, journal: 1, text: "AUTHOR A.@ 1 (2000) 1-2"}
 )";
-
-using Answers = std::vector<std::string>;
-
-/// Answers that choose the given DDB numbers and end the selection.
-Answers choose(const Answers& ddb) {
-  Answers a{"3"};
-  a.insert(a.end(), ddb.begin(), ddb.end());
-  a.push_back("");
-  a.push_back("N");
-  return a;
-}
-
-Answers operator+(Answers a, const Answers& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-/// The text from the first occurrence of `from` (included) to the next occurrence of `to` (included).
-std::string slice(const std::string& text, const std::string& from, const std::string& to, std::size_t start = 0) {
-  auto a = text.find(from, start);
-  if (a == std::string::npos) return "<no " + from + ">";
-  auto b = text.find(to, a);
-  if (b == std::string::npos) return text.substr(a);
-  return text.substr(a, b + to.size() - a);
-}
-
-/// Each line padded to 80 characters, as the copy of the scratch file writes them.
-std::string padded(const std::vector<std::string>& l) {
-  std::string text;
-  for (auto line : l) {
-    line.resize(80, ' ');
-    text += line + "\n";
-  }
-  return text;
-}
 
 const std::string kMinPrompt = " MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
 const std::string kBounds = " MAXIMUM TEMPERATURE (C) ? (RETURN FOR NONE)  \n" + kMinPrompt;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "databank/databank_fixture.h"
+#include "databank/file_set.h"
 #include "databank/record_file.h"
 #include "databank/storage.h"
 
@@ -46,12 +47,12 @@ class StorageTest : public ::testing::Test {
   void install(const ByteString& pointers, const ByteString& data) {
     dir.write("vle.ptr", asString(pointers));
     dir.write("vle.dat", asString(data));
-    FileSlot& p = c.s.files.slot(7);
+    FileSlot& p = files.slot(7);
     p.fileName = dir.file("vle.ptr");
     p.slotType = kTypeVLE;
     p.recordOffset = 10;
     p.openStatus = p.file.open(p.fileName, kPointerRecord);
-    FileSlot& d = c.s.files.slot(8);
+    FileSlot& d = files.slot(8);
     d.fileName = dir.file("vle.dat");
     d.slotType = kTypeVLE;
     d.recordOffset = 0;
@@ -60,7 +61,7 @@ class StorageTest : public ::testing::Test {
     ASSERT_EQ(d.openStatus, 0);
   }
   TempDir dir;
-  ConsoleSession c;
+  FileSet files;  // the readers take the file set alone: no session, no console
 };
 
 TEST_F(StorageTest, BlocksStartAtTheirWordPointer) {
@@ -94,7 +95,7 @@ TEST_F(StorageTest, BlocksStartAtTheirWordPointer) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     install(pointerFile(k.count, k.pointers), dataFile(k.dataRecords));
-    const DataBlock block = readDataBlock(c.s, k.k, k.maxRecords, k.pastEnd);
+    const DataBlock block = readDataBlock(files, k.k, k.maxRecords, k.pastEnd);
     EXPECT_EQ(block.status, k.status);
     EXPECT_EQ(block.words(), k.words);
     if (k.status == 0) {
@@ -121,22 +122,22 @@ TEST_F(StorageTest, BlocksStartAtTheirWordPointer) {
 TEST_F(StorageTest, PointerFileWithoutCountRecord) {
   install(pointerFile(0, {}, false), dataFile(1));
   std::int64_t count = -1;
-  EXPECT_FALSE(readPointerCount(c.s, count));
-  EXPECT_EQ(readDataBlock(c.s, 1, 11, PastEnd::stop).status, -1);
+  EXPECT_FALSE(readPointerCount(files, count));
+  EXPECT_EQ(readDataBlock(files, 1, 11, PastEnd::stop).status, -1);
 }
 
 TEST_F(StorageTest, ReadsCountAndWordPointers) {
   install(pointerFile(3, {257, 0}), dataFile(2));
   std::int64_t count = 0, p = -1;
-  ASSERT_TRUE(readPointerCount(c.s, count));
+  ASSERT_TRUE(readPointerCount(files, count));
   EXPECT_EQ(count, 3);
-  ASSERT_TRUE(readWordPointer(c.s, 1, p));
+  ASSERT_TRUE(readWordPointer(files, 1, p));
   EXPECT_EQ(p, 257);
-  ASSERT_TRUE(readWordPointer(c.s, 2, p));
+  ASSERT_TRUE(readWordPointer(files, 2, p));
   EXPECT_EQ(p, 0);
-  EXPECT_FALSE(readWordPointer(c.s, 3, p));  // no record 13
-  EXPECT_FALSE(readWordPointer(c.s, 0, p));
-  EXPECT_FALSE(readWordPointer(c.s, -1, p));
+  EXPECT_FALSE(readWordPointer(files, 3, p));  // no record 13
+  EXPECT_FALSE(readWordPointer(files, 0, p));
+  EXPECT_FALSE(readWordPointer(files, -1, p));
 }
 
 TEST_F(StorageTest, RealsStartAtOddWordNumbers) {
@@ -152,7 +153,7 @@ TEST_F(StorageTest, RealsStartAtOddWordNumbers) {
   install(pointerFile(3, {2, 1}), data);
 
   // Block at word 2 with a header of 3 words (2, 3, 4): the first real follows at word 5.
-  DataBlock even = readDataBlock(c.s, 1, 11, PastEnd::stop);
+  DataBlock even = readDataBlock(files, 1, 11, PastEnd::stop);
   ASSERT_EQ(even.status, 0);
   EXPECT_FALSE(even.startsOnOddWord());
   EXPECT_EQ(even.firstRealOffset(3), 3);
@@ -164,7 +165,7 @@ TEST_F(StorageTest, RealsStartAtOddWordNumbers) {
   EXPECT_EQ(even.i16(13), -3);
 
   // Block at word 1 with a header of 3 words (1, 2, 3): one pad word, the first real at word 5.
-  DataBlock odd = readDataBlock(c.s, 2, 11, PastEnd::stop);
+  DataBlock odd = readDataBlock(files, 2, 11, PastEnd::stop);
   ASSERT_EQ(odd.status, 0);
   EXPECT_TRUE(odd.startsOnOddWord());
   EXPECT_EQ(odd.firstRealOffset(3), 4);
@@ -173,15 +174,6 @@ TEST_F(StorageTest, RealsStartAtOddWordNumbers) {
   // Offsets outside the words read give 0.
   EXPECT_EQ(odd.i64(256), 0);
   EXPECT_EQ(odd.real(-1), 0.0);
-}
-
-TEST_F(StorageTest, SkippedLine) {
-  install(pointerFile(1, {}), dataFile(1));
-  reportSkippedDataSet(c.s, "VLE", 12);
-  reportSkippedDataSet(c.s, "HE", 12345);
-  EXPECT_EQ(c.takeOutput(),
-            " * VLE DATA SET    12 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED\n"
-            " * HE DATA SET 12345 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED\n");
 }
 
 // --- RecordFile ---

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing {
 
@@ -31,15 +32,6 @@ gle:
     - {number: 1, journal: 1, text: "TEST A.@ 1 (2000) 1-2"}
   datasets:
 )";
-
-/// Answers that choose components by DDB number and want no more.
-inline std::vector<std::string> chooseComponents(const std::vector<std::string>& ddbNumbers) {
-  std::vector<std::string> answers{"3"};
-  answers.insert(answers.end(), ddbNumbers.begin(), ddbNumbers.end());
-  answers.push_back("");
-  answers.push_back("N");
-  return answers;
-}
 
 /// The console text of search number n (from 1) of the session: from its first bound prompt to the end of
 /// its summary.
@@ -102,16 +94,6 @@ inline std::string searchSummary(int found, int written) {
   std::string w = std::to_string(written);
   return "\n TOTAL OF " + std::string(5 - f.size(), ' ') + f + " GLE DATA SET(S) FOUND IN DDB \n" +
          std::string(10, ' ') + std::string(5 - w.size(), ' ') + w + " DATA SET(S) WRITTEN TO FILE.\n";
-}
-
-/// Lines copied from the scratch file: each is 80 characters in the DRS input file.
-inline std::string copied(const std::vector<std::string>& l) {
-  std::string text;
-  for (std::string line : l) {
-    line.resize(80, ' ');
-    text += line + "\n";
-  }
-  return text;
 }
 
 /// The separator and number-selected lines that come before the copied data groups.

@@ -19,11 +19,6 @@ std::vector<std::string> withEnd(std::vector<std::string> answers) {
   return answers;
 }
 
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 const std::string kC1Co2 = ";   C1  =   3 CARBON-DIOXIDE   CARBON DIOXIDE";
 const std::string kC2Water = ";   C2  =   1 WATER            WATER";
 const std::string kC3Ethanol = ";   C3  =   2 ETHANOL          ETHANOL";
@@ -48,7 +43,7 @@ TEST(GleSession, BoundsAndWriterModesOneAndThree) {
 )");
   // First search: at most 760 mmHg and 30 degC; second: a minimum pressure above the maximum.
   const RunResult r = runTavril(
-      dir, withEnd(concat(chooseComponents({"3", "1"}), {"5", "760", "", "30", "", "ALL", "Y", "5", "700", "800", "", "", ""})));
+      dir, withEnd(choose({"3", "1"}) + Answers{"5", "760", "", "30", "", "ALL", "Y", "5", "700", "800", "", "", ""}));
   ASSERT_EQ(r.status, 0) << r.output;
 
   const std::string group = groupHead(2, {kListCo2, kListWater});
@@ -69,19 +64,19 @@ TEST(GleSession, BoundsAndWriterModesOneAndThree) {
                 searchSummary(1, 0));
 
   // The second search selects nothing: no second separator.
-  const std::vector<std::string> first = concat(
-      preamble("; GLE DATA:  DDB SYSTEM NO.=     1; BINARY      XT DATA AT FIXED P", {kC1Co2, kC2Water}),
-      {"DATA-GROUP  GLE1", "  IN-UNITS SI  TEMP=C  PRES=MMHG", "  SYSTEM-DEF  TPXY  C1  C2",
+  const std::vector<std::string> first =
+      preamble("; GLE DATA:  DDB SYSTEM NO.=     1; BINARY      XT DATA AT FIXED P", {kC1Co2, kC2Water}) +
+      Answers{"DATA-GROUP  GLE1", "  IN-UNITS SI  TEMP=C  PRES=MMHG", "  SYSTEM-DEF  TPXY  C1  C2",
        ";           T C      P MMHG      XC1      YC1",
        "  DATA  1   10.00     760.00 0.0010000    *   /",
-       "        2   25.00     760.00 0.0006000    *"});
-  const std::vector<std::string> second = concat(
-      preamble("; GLE DATA:  DDB SYSTEM NO.=     4; BINARY      XT DATA AT FIXED PARTIAL P", {kC1Co2, kC2Water}),
-      {"DATA-GROUP  GLE2", "  IN-UNITS SI  TEMP=C  PRES=MMHG", "  SYSTEM-DEF  TX    C1  C2   PROP-LIST = HNRYMX",
+       "        2   25.00     760.00 0.0006000    *"};
+  const std::vector<std::string> second =
+      preamble("; GLE DATA:  DDB SYSTEM NO.=     4; BINARY      XT DATA AT FIXED PARTIAL P", {kC1Co2, kC2Water}) +
+      Answers{"DATA-GROUP  GLE2", "  IN-UNITS SI  TEMP=C  PRES=MMHG", "  SYSTEM-DEF  TX    C1  C2   PROP-LIST = HNRYMX",
        ";           T C       XC1      HNRYC1     HNRYC2",
        "  DATA  1   20.00 0.0000001         0.00    *   /",
-       "        2   30.00 0.0004000         0.00    *"});
-  EXPECT_EQ(drsGleSlice(dir.read("drs.inp")), separatorAndCount(2) + copied(first) + copied(second));
+       "        2   30.00 0.0004000         0.00    *"};
+  EXPECT_EQ(drsGleSlice(dir.read("drs.inp")), separatorAndCount(2) + padded(first) + padded(second));
 }
 
 // Writer mode 2 with the STD-DEV line, and the point conversions: a Henry constant in mmHg and in atm,
@@ -111,7 +106,7 @@ TEST(GleSession, ConversionsAndWriterModeTwo) {
        points: [[25, 2000]]}
 )");
   const RunResult r = runTavril(
-      dir, withEnd(concat(chooseComponents({"3", "1", "2"}), {"5", "Y", "Y", "", "", "", "", "ALL", "ALL"})));
+      dir, withEnd(choose({"3", "1", "2"}) + Answers{"5", "Y", "Y", "", "", "", "", "ALL", "ALL"}));
   ASSERT_EQ(r.status, 0) << r.output;
 
   EXPECT_EQ(searchConsole(r.output, 1),
@@ -172,7 +167,7 @@ TEST(GleSession, ConversionsAndWriterModeTwo) {
   add(preamble("; GLE DATA:  DDB SYSTEM NO.=     5; TERNARY     XP DATA AT FIXED T", {kC1Co2, kC2Water, kC3Ethanol}));
   add(head(7, ternaryTpx));
   add({ternaryHeading, "  DATA  1   25.00     760.00 0.0010000         *    759999.96    *       *", ternaryStdDev});
-  EXPECT_EQ(drsGleSlice(dir.read("drs.inp")), separatorAndCount(7) + copied(l));
+  EXPECT_EQ(drsGleSlice(dir.read("drs.inp")), separatorAndCount(7) + padded(l));
 }
 
 // Rackett volumes at, above and below the critical temperature, ZRA not used when PC is missing, a molecular
@@ -190,9 +185,9 @@ TEST(GleSession, LiquidVolumesAndSecondSearch) {
     - {components: [3, 5], kind: 11, quantity: 60, punit: 2, tunit: 2, fixed: 760, reference: 1,
        points: [[298.15, 0.01]]}
 )");
-  const RunResult r = runTavril(dir, withEnd(concat(chooseComponents({"3", "1", "4", "5"}),
-                                                    {"5", "Y", "N", "", "", "", "", "ALL", "ALL", "ALL", "Y", "5",
-                                                     "Y", "N", "", "", "", "", "1", "", ""})));
+  const RunResult r = runTavril(dir, withEnd(choose({"3", "1", "4", "5"}) +
+                                             Answers{"5", "Y", "N", "", "", "", "", "ALL", "ALL", "ALL", "Y", "5",
+                                                     "Y", "N", "", "", "", "", "1", "", ""}));
   ASSERT_EQ(r.status, 0) << r.output;
 
   const std::string listing = listingTotal(4) + groupHead(1, {kListCo2, kListWater}) +
@@ -234,7 +229,7 @@ TEST(GleSession, LiquidVolumesAndSecondSearch) {
        ";           T C      P MMHG      XC1      HNRYC1     HNRYC4",
        "  DATA  1   25.00     760.00 0.2426652      3131.89    *", kBinaryStdDev});
   EXPECT_EQ(drsGleSlice(dir.read("drs.inp")),
-            separatorAndCount(3) + copied(l) + separatorAndCount(1) + copied(waterGroup(4)));
+            separatorAndCount(3) + padded(l) + separatorAndCount(1) + padded(waterGroup(4)));
 }
 
 // A four-component data set: n = 3, x(3) shows the missing marker, and the heading, rows and STD-DEV line,
@@ -246,12 +241,12 @@ TEST(GleSession, FourComponentRowsAreContinued) {
        points: [[760, 10, 0.5, 0.2], [1520, 20, 0.4, 0.1]]}
 )");
   const RunResult r =
-      runTavril(dir, withEnd(concat(chooseComponents({"3", "1", "2", "4"}), {"5", "N", "Y", "", "", "", "", "1"})));
+      runTavril(dir, withEnd(choose({"3", "1", "2", "4"}) + Answers{"5", "N", "Y", "", "", "", "", "1"}));
   ASSERT_EQ(r.status, 0) << r.output;
-  const std::vector<std::string> l = concat(
+  const std::vector<std::string> l =
       preamble("; GLE DATA:  DDB SYSTEM NO.=     1; QUATERNARY  XP DATA AT FIXED T",
-               {kC1Co2, kC2Water, kC3Ethanol, ";   C4  =   4 BENZENE          BENZENE"}),
-      {"DATA-GROUP  GLE1", "  IN-UNITS SI  TEMP=C  PRES=MMHG",
+               {kC1Co2, kC2Water, kC3Ethanol, ";   C4  =   4 BENZENE          BENZENE"}) +
+      Answers{"DATA-GROUP  GLE1", "  IN-UNITS SI  TEMP=C  PRES=MMHG",
        "  SYSTEM-DEF  TPX   C1  C2  C3  C4   PROP-LIST = HNRYMX",
        ";           T C      P MMHG      XC1       XC2       XC3      HNRYC1     HNRYC2",
        ";     HNRYC3  HNRYC4",
@@ -260,8 +255,8 @@ TEST(GleSession, FourComponentRowsAreContinued) {
        "        2   25.00    1520.00 0.0020000 0.3992000         *    760000.02    *  &",
        "      *       *",
        "  STD-DEV 1  0.1        1.0       0.1      0.1      0.1      -1.0        *    &",
-       "      *       *"});
-  EXPECT_EQ(drsGleSlice(dir.read("drs.inp")), separatorAndCount(1) + copied(l));
+       "      *       *"};
+  EXPECT_EQ(drsGleSlice(dir.read("drs.inp")), separatorAndCount(1) + padded(l));
 }
 
 // Replaces word `word` (from 1) of record `record` of the component property file by a value.
@@ -310,7 +305,7 @@ TEST(GleSession, RefusedDataSetsAndDamagedDirectory) {
   patchPropertyWord(dir, 24, 1, 1000000000000);
 
   const RunResult r = runTavril(
-      dir, withEnd(concat(chooseComponents({"3", "1", "2", "4", "5"}), {"5", "Y", "Y", "", "", "", "", "ALL"})));
+      dir, withEnd(choose({"3", "1", "2", "4", "5"}) + Answers{"5", "Y", "Y", "", "", "", "", "ALL"}));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(searchConsole(r.output, 1),
             boundPrompts() + " * COMPONENT PROPERTY FILE ENDS AT RECORD      24; LATER DIRECTORY ENTRIES ARE NOT READ\n" +
@@ -324,13 +319,13 @@ TEST(GleSession, RefusedDataSetsAndDamagedDirectory) {
                 "   2     X T      1      P =      0.00     T =     25.0 -     25.0         7\n" +
                 kSelectPrompt + " * GLE DATA SET     7 NOT WRITTEN: NO PRESSURE FOR ITS TPXY FORM\n" +
                 searchSummary(2, 1));
-  const std::vector<std::string> l = concat(
-      preamble("; GLE DATA:  DDB SYSTEM NO.=     1; BINARY      XT DATA AT FIXED PARTIAL P", {kC1Co2, kC2Water}),
-      {"DATA-GROUP  GLE1", "  IN-UNITS SI  TEMP=C  PRES=MMHG", "  SYSTEM-DEF  TPX   C1  C2   PROP-LIST = HNRYMX",
+  const std::vector<std::string> l =
+      preamble("; GLE DATA:  DDB SYSTEM NO.=     1; BINARY      XT DATA AT FIXED PARTIAL P", {kC1Co2, kC2Water}) +
+      Answers{"DATA-GROUP  GLE1", "  IN-UNITS SI  TEMP=C  PRES=MMHG", "  SYSTEM-DEF  TPX   C1  C2   PROP-LIST = HNRYMX",
        kBinaryHenryHeading, "  DATA  1   10.00     760.00 0.0010000    759999.96    *   /",
        "        2   20.00     760.00 0.0020000    379999.98    *   /",
-       "        3   30.00     760.00 0.0030000    253333.33    *", kBinaryStdDev});
-  EXPECT_EQ(drsGleSlice(dir.read("drs.inp")), separatorAndCount(1) + copied(l));
+       "        3   30.00     760.00 0.0030000    253333.33    *", kBinaryStdDev};
+  EXPECT_EQ(drsGleSlice(dir.read("drs.inp")), separatorAndCount(1) + padded(l));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing {
 namespace {
@@ -34,16 +35,6 @@ std::string right(std::int64_t v, std::size_t w) {
 }
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
-
-/// Lines as the copy step writes them into the DRS input file: each padded to 80 characters.
-std::string drsLines(const std::vector<std::string>& l) {
-  std::string out;
-  for (std::string line : l) {
-    line.resize(80, ' ');
-    out += line + "\n";
-  }
-  return out;
-}
 
 struct LleRun {
   std::string console;  // from behind the last bound prompt to the end of the search summary
@@ -232,7 +223,7 @@ TEST(LleWriter, RowsFollowThePhaseMasksWithOneDataLabelAndEndMarks) {
                 summary(4, 1));
   const std::string p = "     *   ";  // placeholder of an F8.4 amount
   EXPECT_EQ(run.drs,
-            separator(1) + drsLines({
+            separator(1) + padded({
                                ";",
                                "; LLE DATA: DDB SYSTEM NO.=     1; BINARY      XT DATA",
                                kReferenceLines[0],
@@ -291,7 +282,7 @@ TEST(LleWriter, PressureFormAndTernaryAndQuaternaryLayouts) {
   const std::string p8 = "     *   ";  // placeholder of an F8.4 amount
   const std::string p7 = "    *   ";   // placeholder of an F7.3 amount
   EXPECT_EQ(run.drs,
-            separator(4) + drsLines({
+            separator(4) + padded({
                                ";",
                                "; LLE DATA: DDB SYSTEM NO.=     1; BINARY      XT DATA",
                                kReferenceLines[0],
@@ -377,7 +368,7 @@ TEST(LleWriter, DataGroupsWithoutRowsAreWithdrawnAndTheirNumberReused) {
                                               "    X1 X2 T      4       T =    30.00 -    33.00         6"}) +
                 summary(6, 3));
   const std::string p = "     *   ";
-  EXPECT_EQ(run.drs, separator(3) + drsLines({
+  EXPECT_EQ(run.drs, separator(3) + padded({
                                         ";",
                                         "; LLE DATA: DDB SYSTEM NO.=     2; BINARY      XT DATA",
                                         kReferenceLines[0],

@@ -1,5 +1,5 @@
-// The DRS input file's frame: header, COMPONENTS and PROP-DATA paragraphs, and the reference and
-// component lines of a data group, each compared line for line with text worked out by hand.
+// The DRS input file's frame: header, COMPONENTS and PROP-DATA paragraphs, and the start of a data
+// group, each compared line for line with text worked out by hand.
 #include "search/drs_frame.h"
 
 #include <gtest/gtest.h>
@@ -224,41 +224,102 @@ TEST(WritePureComponentData, AllPropertiesAvailableAndBlocksWithoutVapourPressur
                                }));
 }
 
-TEST(WriteReferenceAndComponentLines, ReferenceThenComponentsInTheDataSetsOrder) {
-  FrameSession f;
-  Session& s = f.session();
-  // Reference file: 76-character records, count in record 10, entry n in record 10 + n (I3,A73).
-  std::string refs = std::string(9 * 76, ' ') + pad("    2", 76) +
-                     pad("  1RIEDER R.M., THOMPSON A.R.@ 41 (1949) 2905-2908", 76);
-  // Journal file: 72-character records, entry j in record 10 + j (I2,A70).
-  std::string journals = std::string(9 * 72, ' ') + pad("    2", 72) + pad("15IND. ENG. CHEM.", 72);
-  f.dir().write("vle.ref", refs);
-  f.dir().write("journal.dat", journals);
-  FileSlot& ref = s.files.slot(2);
-  ref.slotType = 1;
-  ref.recordOffset = 10;
-  ref.openStatus = ref.file.open(f.dir().file("vle.ref"), 76);
-  FileSlot& journal = s.files.slot(3);
-  journal.slotType = 1;
-  journal.recordOffset = 10;
-  journal.openStatus = journal.file.open(f.dir().file("journal.dat"), 72);
+/// A session with a reference file holding one reference (journal 1), its journal file, and three
+/// components in slots 1 to 3.
+class DataGroupSession : public FrameSession {
+ public:
+  DataGroupSession() {
+    Session& s = session();
+    // Reference file: 76-character records, count in record 10, entry n in record 10 + n (I3,A73).
+    std::string refs = std::string(9 * 76, ' ') + pad("    2", 76) +
+                       pad("  1RIEDER R.M., THOMPSON A.R.@ 41 (1949) 2905-2908", 76);
+    // Journal file: 72-character records, entry j in record 10 + j (I2,A70).
+    std::string journals = std::string(9 * 72, ' ') + pad("    2", 72) + pad("15IND. ENG. CHEM.", 72);
+    dir().write("vle.ref", refs);
+    dir().write("journal.dat", journals);
+    FileSlot& ref = s.files.slot(2);
+    ref.slotType = 1;
+    ref.recordOffset = 10;
+    ref.openStatus = ref.file.open(dir().file("vle.ref"), 76);
+    FileSlot& journal = s.files.slot(3);
+    journal.slotType = 1;
+    journal.recordOffset = 10;
+    journal.openStatus = journal.file.open(dir().file("journal.dat"), 72);
+    add(3, "METHANOL", 0);
+    add(12, "ACETONE", 0);
+    add(7, "TOLUENE", 0).name = pad("TOLUENE (METHYLBENZENE)", 48);
+  }
+  /// The lines the scratch file holds; the file starts over.
+  std::string scratch() {
+    std::string text;
+    session().scratch.copyOut([&](const std::string& line) { text += line + "\n"; });
+    return text;
+  }
+};
 
-  f.add(3, "METHANOL", 0);
-  f.add(12, "ACETONE", 0);
-  f.add(7, "TOLUENE", 0).name = pad("TOLUENE (METHYLBENZENE)", 48);
+const std::string kReferenceLines = lines({"; REF: " + pad("RIEDER R.M., THOMPSON A.R.,", 73),
+                                           ";      " + pad("IND. ENG. CHEM. 41 (1949) 2905-2908", 73)});
+
+TEST(StartDataGroup, DataSetLineReferenceComponentsInTheDataSetsOrderAndHead) {
+  DataGroupSession f;
+  Session& s = f.session();
+  const DataGroupLayouts layouts{Layout("';',/,'; LLE DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA ',A10"),
+                                 Layout("'DATA-GROUP LLE',A5,/,2X,'IN-UNITS SI  TEMP=C',A11")};
   const std::vector<std::int64_t> components{7, 3};
   MAPCMP(s, 2, components);
-  writeReferenceAndComponentLines(s, 1, 2);
+  const DataGroupStart start{.dataSet = 17,
+                             .fractionColumns = 1,
+                             .kindWord = " XT ",
+                             .fixedWord = "AT FIXED P",
+                             .reference = 1,
+                             .componentCount = 2,
+                             .groupNumber = 12,
+                             .units = "  PRES=KPA "};
+  EXPECT_EQ(startDataGroup(s, layouts, start), 0);
+  // The start of a second data group: the line count before it is the first one's eight lines.
+  EXPECT_EQ(startDataGroup(s, layouts, start), 8);
+  const std::string group = lines({";", "; LLE DATA: DDB SYSTEM NO.=    17; BINARY      XT DATA AT FIXED P"}) +
+                            kReferenceLines +
+                            lines({";   C3  =   7 TOLUENE          " + pad("TOLUENE (METHYLBENZENE)", 48),
+                                   ";   C1  =   3 METHANOL         " + pad("METHANOL", 48),
+                                   "DATA-GROUP LLE12   ", "  IN-UNITS SI  TEMP=C  PRES=KPA "});
+  EXPECT_EQ(f.scratch(), group + group);
+}
 
-  EXPECT_EQ(s.scratch.lineCount(), 4);
-  std::string scratch;
-  s.scratch.copyOut([&](const std::string& line) { scratch += line + "\n"; });
-  EXPECT_EQ(scratch, lines({
-                         "; REF: " + pad("RIEDER R.M., THOMPSON A.R.,", 73),
-                         ";      " + pad("IND. ENG. CHEM. 41 (1949) 2905-2908", 73),
-                         ";   C3  =   7 TOLUENE          " + pad("TOLUENE (METHYLBENZENE)", 48),
-                         ";   C1  =   3 METHANOL         " + pad("METHANOL", 48),
-                     }));
+TEST(StartDataGroup, SizeWordAndDataGroupName) {
+  // A head without a unit field gets only the data group name: no further line.
+  const DataGroupLayouts layouts{Layout("';',/,'; ACT DATA: DDB SYSTEM NO.= ',I5,';',1X,A10,1X,A4,'DATA ',A10"),
+                                 Layout("'DATA-GROUP  ACT',A5,/,2X,'IN-UNITS SI  TEMP=C'")};
+  struct Case {
+    std::int64_t fractionColumns, groupNumber;
+    std::string sizeWord, groupName;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, "BINARY    ", "1    "},     {2, 10, "TERNARY   ", "10   "},    {3, 123, "QUATERNARY", "123  "},
+      {4, 1234, "5 COMP    ", "1234 "},  {5, 12345, "6 COMP    ", "12345"}, {6, 2, ">6 COMP   ", "2    "},
+      {9, 3, ">6 COMP   ", "3    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fractionColumns) + " columns, data group " + std::to_string(c.groupNumber));
+    DataGroupSession f;
+    Session& s = f.session();
+    const std::vector<std::int64_t> components{3, 12};
+    MAPCMP(s, 2, components);
+    startDataGroup(s, layouts,
+                   {.dataSet = 12345,
+                    .fractionColumns = c.fractionColumns,
+                    .kindWord = " XT ",
+                    .fixedWord = "          ",
+                    .reference = 1,
+                    .componentCount = 2,
+                    .groupNumber = c.groupNumber,
+                    .units = {}});
+    EXPECT_EQ(f.scratch(), lines({";", "; ACT DATA: DDB SYSTEM NO.= 12345; " + c.sizeWord + "  XT DATA           "}) +
+                               kReferenceLines +
+                               lines({";   C1  =   3 METHANOL         " + pad("METHANOL", 48),
+                                      ";   C2  =  12 ACETONE          " + pad("ACETONE", 48),
+                                      "DATA-GROUP  ACT" + c.groupName, "  IN-UNITS SI  TEMP=C"}));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The search frame's pieces that whole sessions exercise only loosely: the copy of scratch lines into
-// the DRS input file with its continuation rule for long lines, the component test, and the bound
-// prompts. Expected texts are worked out by hand.
+// the DRS input file with its continuation rule for long lines, the component test, the scan's
+// console lines and the bound prompts. Expected texts are worked out by hand.
 #include "search/frame.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "session/run_end.h"
 #include "session/session.h"
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing {
 namespace {
@@ -49,17 +50,10 @@ class CopySession {
   std::unique_ptr<Session> s_;
 };
 
-/// The lines as 80-character lines of the DRS input file.
-std::string drsLines(const std::vector<std::string>& l) {
-  std::vector<std::string> padded;
-  for (const auto& x : l) padded.push_back(pad(x, 80));
-  return lines(padded);
-}
-
 TEST(CopyScratch, LinesThatFitAreCopiedAs80CharacterLines) {
   CopySession c;
   const std::string full(80, 'A');
-  EXPECT_EQ(c.copy({";", "  DATA   1     25.000", full + "   ", "     "}), drsLines({";", "  DATA   1     25.000", full, ""}));
+  EXPECT_EQ(c.copy({";", "  DATA   1     25.000", full + "   ", "     "}), padded({";", "  DATA   1     25.000", full, ""}));
 }
 
 TEST(CopyScratch, LongLinesAreContinuedWithoutLosingAValue) {
@@ -115,7 +109,7 @@ TEST(CopyScratch, LongLinesAreContinuedWithoutLosingAValue) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
     CopySession c;
-    EXPECT_EQ(c.copy({";", t.line, "  DATA   2"}), drsLines([&] {
+    EXPECT_EQ(c.copy({";", t.line, "  DATA   2"}), padded([&] {
                 std::vector<std::string> all{";"};
                 all.insert(all.end(), t.expected.begin(), t.expected.end());
                 all.push_back("  DATA   2");
@@ -136,11 +130,11 @@ TEST(CopyScratch, CopiesTheLinesTheFileHoldsAndStartsOverForTheNextSearch) {
   EXPECT_EQ(s->scratch.lineCount(), 2);
   copyScratch(*s);
   // The copy writes the lines out to the DRS input file.
-  EXPECT_EQ(dir.read("drs.inp"), drsLines({"FIRST 1", "FIRST 2"}));
+  EXPECT_EQ(dir.read("drs.inp"), padded({"FIRST 1", "FIRST 2"}));
   // The next search writes over the scratch file from its start: the longer lines of before are gone.
   s->scratch.write("NEXT");
   copyScratch(*s);
-  EXPECT_EQ(dir.read("drs.inp"), drsLines({"FIRST 1", "FIRST 2", "NEXT"}));
+  EXPECT_EQ(dir.read("drs.inp"), padded({"FIRST 1", "FIRST 2", "NEXT"}));
 }
 
 TEST(ComponentTest, PassesOnlyChosenComponentsOfTheWantedSize) {
@@ -148,7 +142,6 @@ TEST(ComponentTest, PassesOnlyChosenComponentsOfTheWantedSize) {
   std::ostringstream out;
   auto s = std::make_unique<Session>(in, out);
   s->chosen = {7, 3, 5};
-  s->chosenCount = 3;
   struct Case {
     bool binary, multi;
     std::int64_t count;
@@ -181,6 +174,58 @@ TEST(ComponentTest, PassesOnlyChosenComponentsOfTheWantedSize) {
     for (std::size_t i = 0; i < t.ddb.size() && i < ddb.size(); ++i) ddb[i] = t.ddb[i];
     EXPECT_EQ(passesComponentTest(*s, t.count, ddb), t.passes);
   }
+}
+
+// The frame's contract is checked where a bank is compiled. A bank whose texts or capacity could change
+// from search to search, or that lacks a step of the frame, is refused.
+struct ListedEntry {
+  FoundEntry listing;
+};
+struct WithoutWriter {
+  using Entry = ListedEntry;
+  static constexpr SearchTexts texts{"XYZ", "XYZ", "; NUMBER OF XYZ DATA SETS SELECTED = "};
+  static constexpr std::int64_t capacity = 10;
+  void askBounds(Session&) {}
+  double pcdPressure() const { return kNoMaxPressure; }
+  void prepare(Session&) {}
+  void decode(Bytes, std::int64_t&, std::span<std::int64_t, kMaxEntryComponents>) {}
+  bool passesBounds(Session&, std::int64_t) { return true; }
+  bool store(Session&, std::int64_t, Entry&) { return true; }
+};
+struct SoundBank : WithoutWriter {
+  bool write(Session&, const Entry&, std::int64_t) { return true; }
+};
+struct TextsOfASearch : SoundBank {
+  static inline SearchTexts texts{"XYZ", "XYZ", "; NUMBER OF XYZ DATA SETS SELECTED = "};
+};
+struct CapacityOfASearch : SoundBank {
+  std::int64_t capacity = 10;
+};
+struct NoCapacity : SoundBank {
+  static constexpr std::int64_t capacity = 0;
+};
+struct EntryWithoutListing : SoundBank {
+  struct Entry {
+    std::int64_t dataSet = 0;
+  };
+};
+static_assert(SearchBank<SoundBank>);
+static_assert(!SearchBank<TextsOfASearch>);
+static_assert(!SearchBank<CapacityOfASearch>);
+static_assert(!SearchBank<NoCapacity>);
+static_assert(!SearchBank<WithoutWriter>);
+static_assert(!SearchBank<EntryWithoutListing>);
+static_assert(!TellsComponentFailureEarly<SoundBank>);
+
+TEST(ScanLines, SkippedDataSetNamesItsDatabankAndNumber) {
+  std::istringstream in;
+  std::ostringstream out;
+  auto s = std::make_unique<Session>(in, out);
+  reportSkippedDataSet(*s, "VLE", 12);
+  reportSkippedDataSet(*s, "HE", 12345);
+  EXPECT_EQ(out.str(),
+            " * VLE DATA SET    12 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED\n"
+            " * HE DATA SET 12345 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED\n");
 }
 
 TEST(AskBound, BlankOrZeroGivesTheDefaultAndOnlyTenColumnsCount) {

@@ -1,4 +1,4 @@
-// The console dialogue routines: yes/no answers, number lists, single numbers and the text helpers.
+// The console dialogue routines: yes/no answers, number lists and single numbers.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -251,7 +251,7 @@ TEST(Prslst, ShortLineIsReadAsBlankFilled) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// GETINT, FMTINT, LENTRM
+// GETINT
 
 TEST(Getint, ReadsOneNumber) {
   struct Case {
@@ -271,33 +271,6 @@ TEST(Getint, ReadsOneNumber) {
     EXPECT_EQ(GETINT(error, c.text, "(I5)"), c.value);
     EXPECT_EQ(error, c.error);
   }
-}
-
-TEST(Fmtint, LowDigitsWithoutLeadingZeros) {
-  struct Case {
-    std::int64_t number;
-    int digits;
-    std::size_t length;
-    std::string text;
-  };
-  const std::vector<Case> cases = {
-      {7, 2, 2, "7 "},   {10, 2, 2, "10"}, {123, 2, 2, "23"},  {0, 2, 2, "  "},   {99, 2, 2, "99"},
-      {100, 2, 2, "  "}, {105, 2, 2, "5 "}, {1, 2, 2, "1 "},   {42, 3, 5, "42   "}, {1205, 3, 4, "205 "},
-      {5, 1, 3, "5  "},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.number) + " with " + std::to_string(c.digits) + " digits");
-    std::string text(c.length, '#');
-    FMTINT(c.number, text, c.digits);
-    EXPECT_EQ(text, c.text);
-  }
-}
-
-TEST(Lentrm, LengthWithoutTrailingBlanks) {
-  EXPECT_EQ(LENTRM("ABC  "), 3);
-  EXPECT_EQ(LENTRM(" A B"), 4);
-  EXPECT_EQ(LENTRM("    "), 0);
-  EXPECT_EQ(LENTRM(""), 0);
 }
 
 }  // namespace

@@ -117,7 +117,6 @@ std::string lines(const std::vector<std::string>& l) {
   return text;
 }
 
-namespace {
 std::string readSourceFile(const std::string& relative) {
   std::ifstream in(std::string(TAVRIL_SOURCE_DIR) + "/" + relative, std::ios::binary);
   if (!in) ADD_FAILURE() << "cannot read " << relative;
@@ -125,7 +124,6 @@ std::string readSourceFile(const std::string& relative) {
   ss << in.rdbuf();
   return ss.str();
 }
-}  // namespace
 
 std::string demoBankSource() { return readSourceFile("examples/demo/demo.yaml"); }
 

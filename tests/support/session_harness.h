@@ -57,6 +57,9 @@ std::string lines(const std::vector<std::string>& l);
 /// The console text that every session begins with: the "1" line and the banner, installation DEMOSITE.
 std::string bannerText();
 
+/// A file of the source tree (path relative to its top), as it stands; fails the test when missing.
+std::string readSourceFile(const std::string& relative);
+
 /// The demo databank's source (examples/demo/demo.yaml) and the demo's scripted answers
 /// (examples/demo/answers.txt).
 std::string demoBankSource();

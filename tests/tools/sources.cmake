@@ -2,4 +2,9 @@
 list(APPEND TAVRIL_TEST_SOURCES
   tests/tools/bank_layout_test.cpp
   tests/tools/bank_cli_test.cpp
-  tests/tools/units_test.cpp)
+  tests/tools/units_test.cpp
+  tests/tools/thermoml_session_test.cpp
+  tests/tools/thermoml_import_test.cpp
+  tests/tools/bank_export_test.cpp
+  tests/tools/thermoml_damage_test.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/report/sources.cmake)

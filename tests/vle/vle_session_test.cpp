@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing {
 namespace {
@@ -30,40 +31,6 @@ const std::string kReferences = R"(
   references:
     - {number: 1, journal: 1, text: "AUTHOR A.@ 1 (2000) 1-2"}
 )";
-
-/// Answers that choose the given DDB numbers and end the selection.
-std::vector<std::string> choose(const std::vector<std::string>& ddb) {
-  std::vector<std::string> a{"3"};
-  a.insert(a.end(), ddb.begin(), ddb.end());
-  a.push_back("");
-  a.push_back("N");
-  return a;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-/// The text between the first occurrence of `from` (included) and the next occurrence of `to` after it
-/// (included).
-std::string slice(const std::string& text, const std::string& from, const std::string& to) {
-  auto a = text.find(from);
-  if (a == std::string::npos) return "<no " + from + ">";
-  auto b = text.find(to, a);
-  if (b == std::string::npos) return text.substr(a);
-  return text.substr(a, b + to.size() - a);
-}
-
-/// Each line padded to 80 characters, as the copy of the scratch file writes them.
-std::string padded(const std::vector<std::string>& l) {
-  std::string text;
-  for (auto line : l) {
-    line.resize(80, ' ');
-    text += line + "\n";
-  }
-  return text;
-}
 
 const std::string kBounds =
     " MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE)  \n"

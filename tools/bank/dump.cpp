@@ -113,7 +113,7 @@ std::size_t componentSlots(const ByteVec& rec, std::size_t at, std::size_t room)
 /// the defaults would give.
 class Reader {
  public:
-  explicit Reader(const fs::path& dir) : dir_(dir) {
+  Reader(const fs::path& dir, bool anyText) : dir_(dir), anyText_(anyText) {
     std::ifstream nam(dir / "TAVRIL.NAM");
     if (!nam) throw std::runtime_error("cannot open " + (dir / "TAVRIL.NAM").string());
     std::string line;
@@ -136,6 +136,10 @@ class Reader {
 
  private:
   fs::path file(int line) const { return dir_ / names_[static_cast<std::size_t>(line - 1)]; }
+  /// A text field: refused when a source could not show it, unless any text is wanted.
+  std::string text(const std::string& raw, const std::string& where) const {
+    return anyText_ ? trimRight(raw) : bank::text(raw, where);
+  }
 
   void components() {
     std::ifstream in(file(5), std::ios::binary);
@@ -479,6 +483,7 @@ class Reader {
   }
 
   fs::path dir_;
+  bool anyText_;
   std::vector<std::string> names_;
   std::int64_t highest_ = 0;
   Source src_;
@@ -486,7 +491,7 @@ class Reader {
 
 }  // namespace
 
-Source readDirectory(const fs::path& dir) { return Reader(dir).run(); }
+Source readDirectory(const fs::path& dir, bool anyText) { return Reader(dir, anyText).run(); }
 
 std::string dumpDirectory(const fs::path& dir) {
   return writeSource(readDirectory(dir), "Databank source dumped by tavril-bank from " + dir.string());

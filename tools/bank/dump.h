@@ -10,8 +10,10 @@ namespace bank {
 
 /// The databank of `dir` (the files its TAVRIL.NAM names) as a source would describe it, with overrides
 /// (counts, pointers, header and system values) only where the files differ from what the defaults
-/// give. Throws std::runtime_error naming the file and record of what cannot be read.
-Source readDirectory(const std::filesystem::path& dir);
+/// give. Texts that a source cannot show (control characters, bytes beyond ASCII) are refused unless
+/// `anyText` is set (the export writes them escaped). Throws std::runtime_error naming the file and
+/// record of what cannot be read.
+Source readDirectory(const std::filesystem::path& dir, bool anyText = false);
 
 /// The source text that builds `dir` again byte for byte (for directories this tool wrote).
 std::string dumpDirectory(const std::filesystem::path& dir);

@@ -1,5 +1,6 @@
-// tavril-bank: builds databank directories from a readable source, dumps them back, and makes
-// seeded synthetic databanks for benchmarks.
+// tavril-bank: builds databank directories from a readable source, dumps them back, imports ThermoML
+// files into a source, exports a databank's points as CSV or JSON, and makes seeded synthetic
+// databanks for benchmarks.
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "dump.h"
 #include "output_dir.h"
 #include "source.h"
@@ -49,6 +51,18 @@ int main(int argc, char** argv) {
   CLI::App* dump = app.add_subcommand("dump", "Print a databank directory in the source format");
   dump->add_option("DIR", dumpDir, "databank directory")->required();
 
+  bank::ImportOptions io;
+  CLI::App* import = app.add_subcommand("import", "Import ThermoML files into a databank source");
+  import->add_option("FILE", io.files, "ThermoML files (.xml)")->required();
+  import->add_option("-o,--output", io.output, "databank source to write (with --into: instead of rewriting it)");
+  import->add_option("--into", io.into, "existing databank source to add to (rewritten in place unless -o is given)");
+
+  bank::ExportOptions eo;
+  CLI::App* exp = app.add_subcommand("export", "Write every point of a databank as CSV or JSON");
+  exp->add_option("DIR", eo.dir, "databank directory")->required();
+  exp->add_option("--csv", eo.csv, "CSV file to write");
+  exp->add_option("--json", eo.json, "JSON file to write");
+
   bank::SynthOptions so;
   std::string pair;
   CLI::App* synth = app.add_subcommand("synth", "Write a seeded synthetic VLE databank");
@@ -72,6 +86,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     return writeInto(outDir, {source}, [&](const fs::path& staging) { bank::writeDirectory(src, staging); });
+  }
+  if (import->parsed() || exp->parsed()) {
+    try {
+      if (import->parsed()) bank::runImport(io, std::cout);
+      else bank::runExport(eo);
+      return 0;
+    } catch (const std::exception& e) {
+      std::cout.flush();
+      std::cerr << "tavril-bank: " << e.what() << "\n";
+      return 1;
+    }
   }
   if (dump->parsed()) {
     try {

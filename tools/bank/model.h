@@ -33,6 +33,8 @@ struct Component {
   double mw = 0, tc = 0, pc = 0, vc = 0, omega = 0, mup = 0, gmuqr = 0, gmuqq = 0;
   AntoineSet set1, set2;
   std::optional<PropertyEntry> property;
+  std::string inchi;  // standard InChI, kept in the source only (no databank file has a field for it)
+  std::string note;   // comment lines written above the component in source text (not read back)
   int line = 0;
 };
 
@@ -46,6 +48,7 @@ struct Reference {
   std::int64_t number = 0;
   std::int64_t journal = 0;
   std::string text;
+  std::string doi;  // kept in the source only; the reference file holds what the text carries
 };
 
 struct LlePoint {
@@ -71,6 +74,7 @@ struct DataSet {
   std::optional<std::int64_t> pointer;  // forced word pointer (0 = no block)
   std::map<std::string, std::int64_t> header;  // forced block header values
   std::map<std::string, std::int64_t> system;  // forced system record values
+  std::string note;  // comment lines written above the data set in source text (not read back)
   int line = 0;
 };
 

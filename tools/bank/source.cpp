@@ -130,6 +130,9 @@ std::string textOr(const MapView& m, const char* key, std::size_t width) {
 constexpr std::int64_t kBig = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kSmall = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMaxDdb = 10000000;
+// Source-only texts: no file field limits them; these bounds only keep a source line readable.
+constexpr std::size_t kInchiWidth = 2000;
+constexpr std::size_t kDoiWidth = 200;
 
 AntoineSet readAntoine(const YAML::Node& n, const std::string& ctx) {
   MapView m(n, ctx, {"a", "b", "c", "tmin", "tmax"});
@@ -173,7 +176,7 @@ Component readComponent(const YAML::Node& n) {
   c.ddb = asIntIn(dn, "a component's ddb", 1, kMaxDdb);
   std::string ctx = "component " + std::to_string(c.ddb);
   MapView mc(n, ctx, {"ddb", "number", "alias", "formula", "cas", "name", "text1", "text2", "mw", "tc", "pc",
-                      "vc", "omega", "mup", "gmuqr", "gmuqq", "antoine1", "antoine2", "property"});
+                      "vc", "omega", "mup", "gmuqr", "gmuqq", "antoine1", "antoine2", "property", "inchi"});
   c.number = intOr(mc, "number", 0, -9999, 99999);
   c.alias = textOr(mc, "alias", 16);
   c.formula = textOr(mc, "formula", 12);
@@ -192,6 +195,7 @@ Component readComponent(const YAML::Node& n) {
   if (mc.has("antoine1")) c.set1 = readAntoine(mc.get("antoine1"), ctx + " antoine1");
   if (mc.has("antoine2")) c.set2 = readAntoine(mc.get("antoine2"), ctx + " antoine2");
   if (mc.has("property")) c.property = readProperty(mc.get("property"), ctx + " property", &c.alias);
+  c.inchi = textOr(mc, "inchi", kInchiWidth);
   return c;
 }
 
@@ -374,13 +378,14 @@ void readBank(const YAML::Node& n, BankId id, const std::set<std::int64_t>& know
   if (m.has("references")) {
     std::set<std::int64_t> seen;
     for (const YAML::Node& r : asList(m.get("references"), upper + " references")) {
-      MapView mr(r, "an " + upper + " reference", {"number", "journal", "text"});
+      MapView mr(r, "an " + upper + " reference", {"number", "journal", "text", "doi"});
       Reference ref;
       ref.number = asIntIn(mr.need("number"), "an " + upper + " reference number", 1, 99998);
       std::string ctx = upper + " reference " + std::to_string(ref.number);
       if (!seen.insert(ref.number).second) fail(r, ctx + " is given twice");
       ref.journal = intOr(mr, "journal", 0, -99, 999);
       ref.text = textOr(mr, "text", 73);
+      ref.doi = textOr(mr, "doi", kDoiWidth);
       b.references.push_back(ref);
     }
   }

@@ -42,30 +42,44 @@ class Writer {
     return o_.str();
   }
 
+  // Single list items, for adding to an existing source's text.
+  std::string item(const Component& c) { component(c); return o_.str(); }
+  std::string item(const Journal& j) { journal(j); return o_.str(); }
+  std::string item(const Reference& r) { reference(r); return o_.str(); }
+  std::string item(BankId id, const DataSet& d) {
+    if (id == BankId::act) actDataSet(d);
+    else dataSet(id, d);
+    return o_.str();
+  }
+
  private:
   void components() {
     o_ << "components:" << (src_.components.empty() ? " []" : "") << "\n";
-    for (const Component& c : src_.components) {
-      o_ << "  - ddb: " << c.ddb << "\n";
-      if (c.number != 0) o_ << "    number: " << c.number << "\n";
-      text("alias", c.alias);
-      text("formula", c.formula);
-      text("cas", c.cas);
-      text("name", c.name);
-      text("text1", c.text1);
-      text("text2", c.text2);
-      real("mw", c.mw);
-      real("tc", c.tc);
-      real("pc", c.pc);
-      real("vc", c.vc);
-      real("omega", c.omega);
-      real("mup", c.mup);
-      real("gmuqr", c.gmuqr);
-      real("gmuqq", c.gmuqq);
-      antoine("antoine1", c.set1);
-      antoine("antoine2", c.set2);
-      if (c.property) o_ << "    property: " << property(*c.property) << "\n";
-    }
+    for (const Component& c : src_.components) component(c);
+  }
+
+  void component(const Component& c) {
+    o_ << commentLines(c.note, 2);
+    o_ << "  - ddb: " << c.ddb << "\n";
+    if (c.number != 0) o_ << "    number: " << c.number << "\n";
+    text("alias", c.alias);
+    text("formula", c.formula);
+    text("cas", c.cas);
+    text("name", c.name);
+    text("inchi", c.inchi);
+    text("text1", c.text1);
+    text("text2", c.text2);
+    real("mw", c.mw);
+    real("tc", c.tc);
+    real("pc", c.pc);
+    real("vc", c.vc);
+    real("omega", c.omega);
+    real("mup", c.mup);
+    real("gmuqr", c.gmuqr);
+    real("gmuqq", c.gmuqq);
+    antoine("antoine1", c.set1);
+    antoine("antoine2", c.set2);
+    if (c.property) o_ << "    property: " << property(*c.property) << "\n";
   }
 
   void text(const char* key, const std::string& v) {
@@ -94,11 +108,7 @@ class Writer {
   void journals() {
     if (!src_.journals.empty()) {
       o_ << "journals:\n";
-      for (const Journal& j : src_.journals) {
-        o_ << "  - {number: " << j.number << ", name: " << quoteText(j.name);
-        if (j.length != static_cast<std::int64_t>(j.name.size())) o_ << ", length: " << j.length;
-        o_ << "}\n";
-      }
+      for (const Journal& j : src_.journals) journal(j);
     }
     if (src_.journalCount) o_ << "journal_count: " << *src_.journalCount << "\n";
   }
@@ -109,9 +119,7 @@ class Writer {
     o_ << bankKey(id) << ":\n";
     if (!bank.references.empty()) {
       o_ << "  references:\n";
-      for (const Reference& r : bank.references) {
-        o_ << "    - {number: " << r.number << ", journal: " << r.journal << ", text: " << quoteText(r.text) << "}\n";
-      }
+      for (const Reference& r : bank.references) reference(r);
     }
     if (bank.referenceCount) o_ << "  reference_count: " << *bank.referenceCount << "\n";
     if (bank.count) o_ << "  count: " << *bank.count << "\n";
@@ -124,7 +132,20 @@ class Writer {
     for (const DataSet& d : bank.datasets) dataSet(id, d);
   }
 
+  void journal(const Journal& j) {
+    o_ << "  - {number: " << j.number << ", name: " << quoteText(j.name);
+    if (j.length != static_cast<std::int64_t>(j.name.size())) o_ << ", length: " << j.length;
+    o_ << "}\n";
+  }
+
+  void reference(const Reference& r) {
+    o_ << "    - {number: " << r.number << ", journal: " << r.journal << ", text: " << quoteText(r.text);
+    if (!r.doi.empty()) o_ << ", doi: " << quoteText(r.doi);
+    o_ << "}\n";
+  }
+
   void dataSet(BankId id, const DataSet& d) {
+    o_ << commentLines(d.note, 4);
     o_ << "    - components: [";
     for (std::size_t i = 0; i < d.components.size(); ++i) o_ << (i ? ", " : "") << d.components[i];
     o_ << "]\n";
@@ -211,20 +232,23 @@ class Writer {
 
   void actDatasets(const Databank& bank) {
     if (!bank.datasets.empty()) o_ << "  datasets:\n";
-    for (const DataSet& d : bank.datasets) {
-      o_ << "    - {components: [";
-      for (std::size_t i = 0; i < d.components.size(); ++i) o_ << (i ? ", " : "") << d.components[i];
-      o_ << "], reference: " << d.reference << ", t: " << realText(d.temperature) << ", gamma: " << realText(d.gamma);
-      if (d.kind != 0) o_ << ", code: " << d.kind;
-      if (d.extra != 0) o_ << ", extra: " << d.extra;
-      o_ << "}\n";
-    }
+    for (const DataSet& d : bank.datasets) actDataSet(d);
     if (!bank.actPointers.empty()) {
       o_ << "  pointers:\n";
       for (const ActPointer& p : bank.actPointers) {
         o_ << "    - {ddb: " << p.ddb << ", first: " << p.first << ", last: " << p.last << "}\n";
       }
     }
+  }
+
+  void actDataSet(const DataSet& d) {
+    o_ << commentLines(d.note, 4);
+    o_ << "    - {components: [";
+    for (std::size_t i = 0; i < d.components.size(); ++i) o_ << (i ? ", " : "") << d.components[i];
+    o_ << "], reference: " << d.reference << ", t: " << realText(d.temperature) << ", gamma: " << realText(d.gamma);
+    if (d.kind != 0) o_ << ", code: " << d.kind;
+    if (d.extra != 0) o_ << ", extra: " << d.extra;
+    o_ << "}\n";
   }
 
   void truncations() {
@@ -259,5 +283,27 @@ std::string realText(double v) { return realOf(v); }
 std::string realText(float v) { return realOf(v); }
 
 std::string writeSource(const Source& src, const std::string& comment) { return Writer(src).run(comment); }
+
+std::string componentItemText(const Component& c) { return Writer(Source()).item(c); }
+std::string journalItemText(const Journal& j) { return Writer(Source()).item(j); }
+std::string referenceItemText(const Reference& r) { return Writer(Source()).item(r); }
+std::string dataSetItemText(BankId id, const DataSet& d) { return Writer(Source()).item(id, d); }
+
+std::string commentLines(const std::string& text, int indent) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    // A comment ends at its line end: every control character becomes a blank.
+    for (char& c : line) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    }
+    out += std::string(static_cast<std::size_t>(indent), ' ') + "# " + line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
 
 }  // namespace bank

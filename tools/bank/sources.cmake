@@ -6,6 +6,8 @@ find_package(CLI11 REQUIRED)
 find_package(PkgConfig REQUIRED)
 # udunits2 (Debian libudunits2-dev): parsing and conversion of unit texts.
 pkg_check_modules(UDUNITS2 REQUIRED IMPORTED_TARGET udunits)
+# pugixml (Debian libpugixml-dev): reading ThermoML files.
+find_package(pugixml REQUIRED)
 set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source.cpp
@@ -14,5 +16,10 @@ set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dump.cpp
   ${CMAKE_CURRENT_LIST_DIR}/synth.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/output_dir.cpp)
-set(TAVRIL_BANK_LIBRARIES yaml-cpp PkgConfig::UDUNITS2)
+  ${CMAKE_CURRENT_LIST_DIR}/output_dir.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/thermoml.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/source_merge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/export.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands.cpp)
+set(TAVRIL_BANK_LIBRARIES yaml-cpp PkgConfig::UDUNITS2 pugixml::pugixml)

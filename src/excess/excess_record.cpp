@@ -1,4 +1,5 @@
-#include "he/excess_data.h"
+// The HE and CPE system record, the block reader both databanks share, and the base of their searches.
+#include "excess/excess.h"
 
 #include <algorithm>
 #include <string_view>
@@ -6,7 +7,6 @@
 #include "databank/file_set.h"
 #include "databank/storage.h"
 #include "search/frame.h"
-#include "session/dialogue.h"
 #include "session/run_end.h"
 #include "session/session.h"
 
@@ -49,7 +49,7 @@ ExcessSystemRecord decodeExcessSystemRecord(Bytes record) {
   return r;
 }
 
-bool withinExcessLimits(Session& s, const std::string& bankName, std::int64_t k, const ExcessSystemRecord& record) {
+bool withinExcessLimits(Session& s, std::string_view bankName, std::int64_t k, const ExcessSystemRecord& record) {
   const bool fits = record.componentCount >= 2 && record.componentCount <= kExcessMaxComponents &&
                     record.points >= 0 && record.points <= kExcessMaxPoints;
   if (!fits) reportSkippedDataSet(s, bankName, k);
@@ -61,8 +61,10 @@ bool noTemperatureBound(double tmax, double tmin) {
 }
 
 std::int16_t readExcessDataSet(Session& s, const ExcessFiles& files, std::int64_t k, ExcessDataSet& current) {
-  if (!slotReady(s, 7, files.typeCode) || !slotReady(s, 8, files.typeCode)) throw RunEnd::stop(files.stopText);
-  const DataBlock block = readDataBlock(s, k, kExcessBlockRecords, PastEnd::stop);
+  if (!slotReady(s.files, 7, files.typeCode) || !slotReady(s.files, 8, files.typeCode)) {
+    throw RunEnd::stop(std::string(files.stopText));
+  }
+  const DataBlock block = readDataBlock(s.files, k, kExcessBlockRecords, PastEnd::stop);
   if (block.status != 0) return -1;
 
   const auto refuse = [&]() -> std::int16_t {
@@ -98,18 +100,6 @@ std::int16_t readExcessDataSet(Session& s, const ExcessFiles& files, std::int64_
   return 0;
 }
 
-std::string sizeWordOf(std::int64_t n) {
-  static const std::array<std::string_view, 6> kWords{"BINARY    ", "TERNARY   ", "QUATERNARY",
-                                                      "5 COMP    ", "6 COMP    ", ">6 COMP   "};
-  return std::string(kWords[static_cast<std::size_t>(std::clamp<std::int64_t>(n, 1, 6) - 1)]);
-}
-
-std::string dataGroupNameOf(std::int64_t number) {
-  std::string name(5, ' ');
-  FMTINT(number, name, 5);
-  return name;
-}
-
 FoundEntry listingEntryOf(std::int64_t k, const ExcessSystemRecord& record, double fixedValue) {
   FoundEntry e;
   e.dataSet = k;
@@ -122,14 +112,10 @@ FoundEntry listingEntryOf(std::int64_t k, const ExcessSystemRecord& record, doub
   return e;
 }
 
-const std::string& labelOfSlot(const std::array<std::string, 100>& table, std::int64_t slot) {
-  static const std::string kNone;
-  return slot >= 1 && slot < 100 ? table[static_cast<std::size_t>(slot)] : kNone;
+void ExcessBankBase::askTemperatureBounds(Session& s, double noMaximum) {
+  tmax = askBound(s, kMaxTemperaturePrompt, noMaximum);
+  tmin = askBound(s, kMinTemperaturePrompt, kNoMinTemperature);
 }
-
-}  // namespace tavril
-
-namespace tavril {
 
 double ExcessBankBase::pcdPressure() const { return kFloatOneE38; }
 

@@ -1,2 +1,0 @@
-# Tests of this subsystem, listed explicitly.
-list(APPEND TAVRIL_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/cpe_session_test.cpp)

@@ -1,4 +1,0 @@
-# Tests of this subsystem, listed explicitly.
-list(APPEND TAVRIL_TEST_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/excess_reader_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/he_session_test.cpp)

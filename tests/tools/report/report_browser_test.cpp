@@ -1,0 +1,213 @@
+// The report page in a real browser: headless Chromium (Debian package chromium, or the program named by
+// TAVRIL_CHROMIUM) loads the report of the demo session. The page records, after every chart is
+// embedded, what it drew; the test reads that record from the page's DOM and checks it against the DRS
+// file, counted here on its own: no script error or library warning, every chart drawn, and each named
+// series with one mark per DATA row of its group. A screenshot is kept in the build tree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+#include "tools/report/report_support.h"
+
+namespace tavril::reporttest {
+namespace {
+
+namespace fs = std::filesystem;
+using tavril::testing::runCommand;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string chromium() {
+  if (const char* named = std::getenv("TAVRIL_CHROMIUM"); named != nullptr && *named != '\0') return named;
+  const auto found = runCommand("command -v chromium");
+  std::string path = found.output;
+  while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+  return path;
+}
+
+/// Runs headless Chromium on a page with a fresh profile; `what` is --dump-dom or --screenshot=FILE.
+std::string runChromium(const std::string& page, const std::string& what, const TempDir& profile) {
+  std::string command = "timeout 60 " + quoted(chromium()) +
+                        " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+                        " --disable-component-update --disable-sync --hide-scrollbars --window-size=1400,1800"
+                        " --virtual-time-budget=10000 --user-data-dir=" + quoted(profile.path());
+  // The browser's sandbox refuses to run as root.
+  if (geteuid() == 0) command += " --no-sandbox";
+  command += " " + what + " " + quoted("file://" + page) + " 2>" + quoted(profile.file("chromium.log"));
+  return runCommand(command).output;
+}
+
+/// The page's record of what it drew, from the dumped DOM.
+nlohmann::json renderStatus(const std::string& dom) {
+  const std::regex status(R"(<pre id="render-status"[^>]*>([^<]*)</pre>)");
+  std::smatch m;
+  if (!std::regex_search(dom, m, status)) return nullptr;
+  std::string text = m[1].str();
+  for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
+    for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) text.replace(at, entity.size(), c);
+  }
+  return nlohmann::json::parse(text, nullptr, false);
+}
+
+/// DATA rows per data group, counted from the DRS text: the rows of a DATA statement start with "DATA"
+/// or with their number.
+std::map<std::string, int> dataRows(const std::string& drs) {
+  std::map<std::string, int> rows;
+  std::string group;
+  const std::regex head(R"(^DATA-GROUP\s+(\S+))");
+  const std::regex row(R"(^\s+(DATA\s+)?\d+\s)");
+  for (const std::string& line : linesOf(drs)) {
+    std::smatch m;
+    if (std::regex_search(line, m, head)) {
+      group = m[1].str();
+      rows[group] = 0;
+    } else if (!line.empty() && line[0] != ' ' && line[0] != ';') {
+      group.clear();
+    } else if (!group.empty() && std::regex_search(line, row)) {
+      ++rows[group];
+    }
+  }
+  return rows;
+}
+
+class ReportInBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(chromium().empty()) << "chromium is not installed (scripts/setup.sh installs it)";
+  }
+};
+
+TEST_F(ReportInBrowser, DemoSessionReport) {
+  // The demo session: its databank and scripted answers, as scripts/demo.sh runs them.
+  TempDir dir;
+  tavril::testing::buildBank(dir, readFile(std::string(TAVRIL_SOURCE_DIR) + "/examples/demo/demo.yaml"));
+  const auto session = tavril::testing::runTavrilInput(dir, readFile(std::string(TAVRIL_SOURCE_DIR) + "/examples/demo/answers.txt"));
+  ASSERT_EQ(session.status, 0) << session.output;
+  const std::string drs = dir.read("drs.inp");
+  ASSERT_FALSE(drs.empty());
+  const ToolRun run = runReport(dir, "drs.inp -o demo-report.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.err, "");
+
+  TempDir profile;
+  const std::string dom = runChromium(dir.file("demo-report.html"), "--dump-dom", profile);
+  ASSERT_NE(dom.find("data-rendered=\"done\""), std::string::npos) << dom.substr(0, 2000);
+  const nlohmann::json status = renderStatus(dom);
+  ASSERT_TRUE(status.is_object()) << "no render status in the page";
+  EXPECT_EQ(status["errors"], nlohmann::json::array());
+  EXPECT_EQ(status["warnings"], nlohmann::json::array());
+
+  const std::map<std::string, int> rows = dataRows(drs);
+  // All six databanks: VLE1, VLE2, LLE1, HE1, ACT1 to ACT3, GLE1, CPE1.
+  ASSERT_EQ(rows.size(), 9u);
+  std::map<std::string, int> chartsOfGroup;
+  for (const auto& chart : status["charts"]) {
+    const std::string group = chart["group"];
+    SCOPED_TRACE(chart.dump());
+    ASSERT_EQ(rows.count(group), 1u);
+    ++chartsOfGroup[group];
+    EXPECT_GT(chart["width"].get<int>(), 100);
+    EXPECT_GT(chart["height"].get<int>(), 100);
+    ASSERT_FALSE(chart["marks"].empty());
+    for (const auto& [series, marks] : chart["marks"].items()) {
+      EXPECT_EQ(marks.get<int>(), rows.at(group)) << series;
+    }
+  }
+  for (const auto& [group, n] : rows) {
+    SCOPED_TRACE(group);
+    EXPECT_GE(chartsOfGroup[group], 1);
+  }
+  // The two binary VLE groups show T-x-y or P-x-y, y-x and the area test.
+  EXPECT_EQ(chartsOfGroup["VLE1"], 3);
+  EXPECT_EQ(chartsOfGroup["VLE2"], 3);
+  // As many charts drawn as the page holds.
+  const std::regex container(R"(<div class="chart[ "])");
+  const auto containers = static_cast<std::size_t>(
+      std::distance(std::sregex_iterator(dom.begin(), dom.end(), container), std::sregex_iterator()));
+  EXPECT_EQ(status["charts"].size(), containers);
+
+  // The screenshot, kept in the build tree (docs/images/demo-report.png is a copy of it).
+  fs::create_directories(TAVRIL_TEST_ARTIFACTS);
+  const std::string shot = std::string(TAVRIL_TEST_ARTIFACTS) + "/demo-report.png";
+  fs::remove(shot);
+  runChromium(dir.file("demo-report.html"), "--screenshot=" + quoted(shot), profile);
+  const std::string png = readFile(shot);
+  ASSERT_GT(png.size(), 10000u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(ReportInBrowser, ChartsOfTheOtherForms) {
+  // Forms the demo does not have: a ternary LLE group (triangle), a ternary VLE group (y-x of two
+  // components), a binary VLE group whose T and P both vary, GLE against pressure, HE at two
+  // temperatures and an ACT group with both dilute ends. The numbers only give the charts a shape; they
+  // are not measurements.
+  const std::string text =
+      "COMPONENTS  C1 AAA / C2 BBB / C3 CCC\n"
+      "DATA-GROUP LLE1\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TXX  C1  C2  C3   COMPOSITION=MOLE-PERCENT\n"
+      "  DATA  1  25.0  90.0  5.0  10.0  60.0 /\n         2  25.0  80.0  10.0  *  * /\n         3  25.0  * *  20.0  50.0\n"
+      "DATA-GROUP VLE1\n  IN-UNITS SI  TEMP=C  PRES=KPA\n  SYSTEM-DEF  TPXY  C1  C2  C3\n"
+      "  DATA  1  50.0  40.0  0.2  0.3  0.3  0.4 /\n         2  50.0  45.0  0.4  0.2  0.5  0.3\n"
+      "DATA-GROUP VLE2\n  IN-UNITS SI  TEMP=C  PRES=KPA\n  SYSTEM-DEF  TPXY  C1  C2\n"
+      "  DATA  1  50.0  40.0  0.2  0.3 /\n         2  60.0  45.0  0.4  0.5 /\n         3  70.0  50.0  0.6  0.7\n"
+      "DATA-GROUP GLE1\n  IN-UNITS SI  TEMP=C  PRES=MMHG\n  SYSTEM-DEF  TPX  C1  C2  PROP-LIST = HNRYMX\n"
+      "  DATA  1  25.0  760.0  0.001  570000.0  * /\n         2  25.0  1520.0  0.002  571000.0  *\n"
+      "DATA-GROUP  HE1\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TX  C1  C2  PROP-LIST = HLXS\n"
+      "  DATA  1  25.0  0.25  100.0D3 /\n         2  25.0  0.5  150.0D3 /\n         3  40.0  0.5  140.0D3\n"
+      "DATA-GROUP  ACT1\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TX  C1  C2  PROP-LIST = GAMMA\n"
+      "  DATA  1  25.0  1.0  1.0  3.5 /\n         2  35.0  0.0  2.5  1.0\n";
+  TempDir dir;
+  dir.write("forms.inp", text);
+  const ToolRun run = runReport(dir, "forms.inp -o forms.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  TempDir profile;
+  const std::string dom = runChromium(dir.file("forms.html"), "--dump-dom", profile);
+  const nlohmann::json status = renderStatus(dom);
+  ASSERT_TRUE(status.is_object());
+  EXPECT_EQ(status["errors"], nlohmann::json::array());
+  EXPECT_EQ(status["warnings"], nlohmann::json::array());
+  // Marks per chart: LLE1 has two points of phase 1 and two of phase 2; the ternary VLE group two rows
+  // of two components; VLE2 (T and P vary) only its y-x diagram.
+  const std::map<std::string, nlohmann::json> expected = {
+      {"LLE1", {{"phase1", 2}, {"phase2", 2}}}, {"VLE1", {{"yx", 4}}}, {"VLE2", {{"yx", 3}}},
+      {"GLE1", {{"gle", 2}}},                   {"HE1", {{"he", 3}}},  {"ACT1", {{"act", 2}}}};
+  ASSERT_EQ(status["charts"].size(), expected.size());
+  for (const auto& chart : status["charts"]) {
+    SCOPED_TRACE(chart.dump());
+    EXPECT_EQ(chart["marks"], expected.at(chart["group"]));
+    EXPECT_GT(chart["width"].get<int>(), 100);
+  }
+}
+
+TEST_F(ReportInBrowser, TextFromTheFileRunsNoScript) {
+  // A reference and an alias that would close the script element or add markup if they were not
+  // escaped: the page draws as usual and has no element but its own.
+  TempDir dir;
+  dir.write("hostile.inp", ethanolWaterWithMarkup());
+  ASSERT_EQ(runReport(dir, "hostile.inp -o hostile.html").status, 0);
+  TempDir profile;
+  const std::string dom = runChromium(dir.file("hostile.html"), "--dump-dom", profile);
+  ASSERT_NE(dom.find("data-rendered=\"done\""), std::string::npos);
+  const nlohmann::json status = renderStatus(dom);
+  ASSERT_TRUE(status.is_object());
+  EXPECT_EQ(status["errors"], nlohmann::json::array());
+  EXPECT_EQ(status["charts"].size(), 6u);
+  EXPECT_NE(dom.find("<title>TAVRIL report: hostile.inp</title>"), std::string::npos);
+  EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos);
+  EXPECT_NE(dom.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+  EXPECT_EQ(dom.find("<i>E"), std::string::npos);
+  EXPECT_NE(dom.find("&lt;i&gt;E&amp;T"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavril::reporttest

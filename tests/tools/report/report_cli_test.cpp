@@ -1,0 +1,199 @@
+// tavril-report as a whole command: the files it writes, and a table of damaged DRS files. Every run
+// ends by itself with status 0 or 1, says what was wrong in one line naming the file and the line,
+// writes nothing else to standard error, and leaves no partial output file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "report.h"
+#include "tools/report/report_support.h"
+
+namespace tavril::reporttest {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The names in a directory, sorted.
+std::vector<std::string> namesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReportCommand, WritesThePageAndTheResults) {
+  TempDir dir;
+  dir.write("ew.inp", ethanolWater(Damage::none));
+  const ToolRun run = runReport(dir, "ew.inp --json results.json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"ew.inp", "report.html", "results.json"}));
+  const auto results = nlohmann::json::parse(dir.read("results.json"));
+  ASSERT_EQ(results["groups"].size(), 2u);
+  const auto& vle1 = results["groups"][0];
+  EXPECT_EQ(vle1["name"], "VLE1");
+  EXPECT_EQ(vle1["databank"], "VLE");
+  EXPECT_EQ(vle1["components"], (nlohmann::json{"ETHANOL", "WATER"}));
+  EXPECT_EQ(vle1["kind"], "isobaric");
+  EXPECT_EQ(vle1["points"], 34);
+  EXPECT_EQ(vle1["verdict"], "pass");
+  EXPECT_NEAR(vle1["tests"]["area"]["D"].get<double>(), 6.211972996248, 1e-7);
+  EXPECT_NEAR(vle1["tests"]["area"]["J"].get<double>(), 8.962868117798, 1e-7);
+  EXPECT_EQ(vle1["tests"]["area"]["pass"], true);
+  EXPECT_NEAR(vle1["tests"]["point"]["mean_abs_dy"].get<double>(), 0.00875615319, 1e-8);
+  EXPECT_EQ(vle1["tests"]["point"]["pass"], true);
+  EXPECT_EQ(vle1["tests"]["endpoints"]["computed"], false);
+  EXPECT_EQ(results["groups"][1]["kind"], "isothermal");
+  EXPECT_TRUE(results["groups"][1]["tests"]["area"]["J"].is_null());
+  const std::string html = dir.read("report.html");
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(html.find("RIEDER R.M., THOMPSON A.R., IND. ENG. CHEM. 41 (1949) 2905-2908"), std::string::npos);
+}
+
+TEST(ReportCommand, TextFromTheFileStaysText) {
+  TempDir dir;
+  dir.write("bad.inp", ethanolWaterWithMarkup());
+  const ToolRun run = runReport(dir, "bad.inp -o page.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = dir.read("page.html");
+  EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;document.title=&#39;changed&#39;&lt;/script&gt;&lt;img src=x "
+                      "onerror=alert(1)&gt;&lt;!--"),
+            std::string::npos);
+  EXPECT_NE(html.find("&lt;i&gt;E&amp;T\xE2\x80\xA8"), std::string::npos);
+  EXPECT_EQ(html.find("<i>"), std::string::npos);
+  // Three library scripts, the data and the page's script: no other script element.
+  std::size_t scripts = 0;
+  for (std::size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at + 1)) ++scripts;
+  EXPECT_EQ(scripts, 5u);
+  const std::size_t data = html.find("<script type=\"application/json\" id=\"report-data\">");
+  ASSERT_NE(data, std::string::npos);
+  const std::string json = html.substr(data, html.find("</script>", data) - data);
+  // In chart titles the line separator is a blank: the chart library would read it as a line end.
+  EXPECT_NE(json.find("\\u003ci\\u003eE\\u0026T "), std::string::npos);
+  EXPECT_EQ(json.find("\xE2\x80\xA8"), std::string::npos);
+}
+
+TEST(ReportCommand, EmbeddedJsonEscapesWhatCouldEndItsElement) {
+  const nlohmann::json value = {{"text", "</script><!--&\xE2\x80\xA8\xE2\x80\xA9"}};
+  EXPECT_EQ(report::scriptSafeJson(value), "{\"text\":\"\\u003c/script\\u003e\\u003c!--\\u0026\\u2028\\u2029\"}");
+  EXPECT_EQ(report::htmlEscaped("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+}
+
+struct Damaged {
+  const char* name;
+  std::string text;
+  int status;
+  std::string err;  // the one line on standard error, "" for none
+};
+
+/// The ethanol-water file (or `text`) with line `line` (1-based) replaced.
+std::string withLine(int line, const std::string& replacement, const std::string& text = ethanolWater(Damage::none)) {
+  std::string out;
+  int n = 0;
+  for (const std::string& l : linesOf(text)) {
+    ++n;
+    out += (n == line ? replacement : l) + "\n";
+  }
+  return out;
+}
+
+/// The ethanol-water file up to and with line `line`, whose last `cut` characters are dropped.
+std::string cutAt(int line, std::size_t keep) {
+  std::string out;
+  int n = 0;
+  for (const std::string& l : linesOf(ethanolWater(Damage::none))) {
+    if (++n == line) return out + l.substr(0, keep);
+    out += l + "\n";
+  }
+  return out;
+}
+
+TEST(ReportCommand, DamagedFiles) {
+  // Lines of data/ethanol_water.inp: 25-27 the PLXANT of C1, 51 DATA-GROUP VLE1, 55 its first row,
+  // 88 its last row; 95 DATA-GROUP VLE2, 99 its first row.
+  const std::string rows = "  DATA   1     30.000     33.100  0.00435  0.04120/\n";
+  const std::string head = "COMPONENTS  C1 ETHANOL / C5 WATER\nDATA-GROUP VLE1\n  IN-UNITS SI  TEMP=C  PRES=MMHG\n  SYSTEM-DEF  TPXY  C1  C5\n";
+  const Damaged cases[] = {
+      {"cut in the middle of a row", cutAt(60, 30), 1,
+       "tavril-report: in.inp:60: data row 6 has 2 values where SYSTEM-DEF TPXY with 2 components needs 4"},
+      {"cut in the middle of a PLXANT constant", cutAt(26, 40), 1, "tavril-report: in.inp:25: \"0.000000E\" is not a number"},
+      {"cut behind a line that ends in &", cutAt(26, 0), 1,
+       "tavril-report: in.inp:25: the statement continued with \"&\" never ends: the file ends first"},
+      {"a blank line behind a line that ends in &", withLine(26, ""), 1,
+       "tavril-report: in.inp:25: the statement continued with \"&\" does not go on: line 26 is blank"},
+      {"a continuation that never ends", head + "  DATA   1     30.000 &\n" + std::string(200, ' ') + "&\n  &\n", 1,
+       "tavril-report: in.inp:5: the statement continued with \"&\" never ends: the file ends first"},
+      {"a data group without rows", head, 0, "tavril-report: in.inp:2: warning: data group VLE1 has no data rows"},
+      {"PLXANT with missing constants",
+       withLine(26, "                 0.000000E+00  0.000000E+00  0.000000E+00  0.276150E+03", withLine(27, "; ")), 1,
+       "tavril-report: in.inp:25: PLXANT of C1 has 8 constants where 9 are expected"},
+      {"a field too narrow for its number", withLine(55, "  DATA   1  **********    760.000  0.00280  0.03200/"), 0,
+       "tavril-report: in.inp:55: warning: value 1 of data row 1 of VLE1 overflowed its field (\"**********\"); read as missing"},
+      {"a number beyond the range of a double", withLine(55, "  DATA   1  9.9E999    760.000  0.00280  0.03200/"), 1,
+       "tavril-report: in.inp:55: number \"9.9E999\" is out of range"},
+      {"zero pressure", withLine(99, "  DATA   1     30.000      0.000  0.00435  0.04120/"), 0, ""},
+      {"negative pressure", withLine(99, "  DATA   1     30.000    -33.100  0.00435  0.04120/"), 0, ""},
+      {"mole fractions of 0 and 1", head + "  DATA   1     30.000     31.824  0.00000  0.00000/\n" + rows.substr(0, rows.size() - 2) +
+                                        "/\n         3     30.000     78.1  1.00000  1.00000\n",
+       0, ""},
+      {"an empty file", "", 1, "tavril-report: in.inp:1: no COMPONENTS, PROP-DATA or DATA-GROUP paragraph: not a DRS input file"},
+      {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\n\xff\xfe\n", 16), 1,
+       "tavril-report: in.inp:2: no COMPONENTS, PROP-DATA or DATA-GROUP paragraph: not a DRS input file"},
+  };
+  for (const Damaged& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("in.inp", c.text);
+    // An earlier report stays as it was when the run fails.
+    dir.write("out.html", "earlier report");
+    const ToolRun run = runReport(dir, "in.inp -o out.html --json out.json");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err.empty() ? "" : c.err + "\n");
+    EXPECT_EQ(run.out, "");
+    if (c.status == 0) {
+      EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"in.inp", "out.html", "out.json"}));
+      const std::string json = dir.read("out.json");
+      EXPECT_EQ(json.find("NaN"), std::string::npos);
+      EXPECT_TRUE(nlohmann::json::accept(json));
+      EXPECT_NE(dir.read("out.html").find("</html>"), std::string::npos);
+    } else {
+      EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"in.inp", "out.html"}));
+      EXPECT_EQ(dir.read("out.html"), "earlier report");
+    }
+  }
+}
+
+TEST(ReportCommand, ZeroPressureAndPureEndsInTheResults) {
+  TempDir dir;
+  dir.write("zero.inp", withLine(99, "  DATA   1     30.000      0.000  0.00435  0.04120/"));
+  ASSERT_EQ(runReport(dir, "zero.inp --json zero.json").status, 0);
+  const auto zero = nlohmann::json::parse(dir.read("zero.json"));
+  EXPECT_EQ(zero["groups"][0]["verdict"], "pass");  // VLE1 is tested as usual
+  const auto& vle2 = zero["groups"][1];
+  EXPECT_EQ(vle2["verdict"], "not computed");
+  EXPECT_EQ(vle2["tests"]["area"]["reason"], "the pressure is zero or negative in the row of line 99");
+  EXPECT_TRUE(vle2["tests"]["point"]["mean_abs_dy"].is_null());
+}
+
+TEST(ReportCommand, UnreadableInputAndUnwritableOutput) {
+  TempDir dir;
+  ToolRun run = runReport(dir, "missing.inp");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tavril-report: missing.inp: cannot open: No such file or directory\n");
+  dir.write("ew.inp", ethanolWater(Damage::none));
+  run = runReport(dir, "ew.inp -o no/such/dir/report.html");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tavril-report: cannot create a file beside no/such/dir/report.html: No such file or directory\n");
+  // The JSON cannot be written: the page is not put in place either.
+  run = runReport(dir, "ew.inp -o page.html --json no/such/dir/r.json");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"ew.inp"}));
+  run = runReport(dir, "--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("DRSFILE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavril::reporttest

@@ -1,0 +1,450 @@
+// Whole-command tests of `tavril-bank import`: the test files against the ThermoML schema, the source
+// written for a new databank, additions to an existing source's text, blocks that are not imported (each
+// named with its reason), and malformed files (one line, nothing written).
+#include <cstdlib>
+
+#include "tools/thermoml_support.h"
+
+namespace banktest {
+namespace {
+
+TEST(ThermoMlFiles, ValidateAgainstTheSchema) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+  // The schema lives in the shared folder beside the repository (or beside the folder of work trees).
+  fs::path xsd;
+  for (fs::path up = fs::path(TAVRIL_SOURCE_DIR); up.has_relative_path(); up = up.parent_path()) {
+    if (fs::exists(up.parent_path() / "shared" / "data" / "ThermoML.xsd")) {
+      xsd = up.parent_path() / "shared" / "data" / "ThermoML.xsd";
+      break;
+    }
+  }
+  if (xsd.empty()) GTEST_SKIP() << "the ThermoML schema is not at hand";
+  for (const std::string& f : kThermoMlFiles) {
+    SCOPED_TRACE(f);
+    const std::string cmd = "xmllint --noout --schema " + q(xsd) + " " + q(kThermoMlDir / f) + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+}
+
+// A new source from one file: components, journal, reference with its DOI, and the data set with the
+// note that says where each value came from.
+TEST(ThermoMlImport, NewSourceFromOneFile) {
+  ScratchDir dir;
+  copyThermoMl(dir.path(), {"segovia-2009-he.xml"});
+  const RunResult r = bankIn(dir.path(), "import segovia-2009-he.xml -o he.yaml");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, joinLines({
+                       "segovia-2009-he.xml: compound 1 (cyclohexane) is new component 1 CYCLOHEXANE",
+                       "segovia-2009-he.xml: compound 2 (hexane) is new component 2 HEXANE",
+                       "segovia-2009-he.xml: block 1: HE data set 1, CYCLOHEXANE + HEXANE, 1 point",
+                       "components without vapour-pressure constants: 1 CYCLOHEXANE, 2 HEXANE",
+                       "wrote he.yaml: 2 new component(s), 1 data set(s)",
+                   }));
+  // 298.15 K = 25 C; 101 kPa = 101 * 760 / 101.325 = 757.562299531211 mmHg; 0.1264 kJ/mol = 126.4 J/mol.
+  // The DOI fits whole behind the citation: "SEGOVIA J.J. ET AL.@ 41 (2009) 759 DOI ..." is 66 characters.
+  EXPECT_EQ(readText(dir / "he.yaml"),
+            joinLines({
+                "# TAVRIL databank source made by tavril-bank import from segovia-2009-he.xml",
+                "components:",
+                "  # from segovia-2009-he.xml compound 1: cyclohexane",
+                "  - ddb: 1",
+                "    alias: \"CYCLOHEXANE\"",
+                "    formula: \"C6H12\"",
+                "    cas: \"110-82-7\"",
+                "    name: \"CYCLOHEXANE\"",
+                "  # from segovia-2009-he.xml compound 2: hexane",
+                "  - ddb: 2",
+                "    alias: \"HEXANE\"",
+                "    formula: \"C6H14\"",
+                "    cas: \"110-54-3\"",
+                "    name: \"HEXANE\"",
+                "journals:",
+                "  - {number: 1, name: \"J. CHEM. THERMODYN.\"}",
+                "he:",
+                "  references:",
+                "    - {number: 1, journal: 1, text: \"SEGOVIA J.J. ET AL.@ 41 (2009) 759 DOI 10.1016/j.jct.2008.12.004\", "
+                "doi: \"10.1016/j.jct.2008.12.004\"}",
+                "  datasets:",
+                "    # CYCLOHEXANE + HEXANE from segovia-2009-he.xml block 1:",
+                "    #   Temperature, K = 298.15 (block 1 constraint 1)",
+                "    #   Pressure, kPa = 101 (block 1 constraint 2)",
+                "    #   Mole fraction of cyclohexane in Liquid = 0.219 (block 1 variable 1)",
+                "    #   Excess molar enthalpy (molar enthalpy of mixing), kJ/mol = 0.1264 (block 1 property 1)",
+                "    #   stored: per point x of the components but the last and HE [J/mol]; temperature [degC], pressure [mmHg]",
+                "    - components: [1, 2]",
+                "      temperature: 25",
+                "      pressure: 757.562299531211",
+                "      reference: 1",
+                "      points:",
+                "        - [0.219, 126.4]",
+            }));
+  const RunResult b = bankIn(dir.path(), "build he.yaml bank");
+  EXPECT_EQ(b.status, 0) << b.err;
+}
+
+/// A source as a user may have typed it: four-blank indentation, comments, CRLF line ends, a component
+/// in flow style, the journal list with the journal already in it and no HE databank yet.
+const char* kUserSource =
+    "# my databank\r\n"
+    "components:\r\n"
+    "    - {ddb: 1, alias: CYCLOHEXANE, cas: 110-82-7, name: CYCLOHEXANE}   # from the lab list\r\n"
+    "    - ddb: 3\r\n"
+    "      alias: N-HEXANE\r\n"
+    "      cas: 110-54-3\r\n"
+    "\r\n"
+    "# journals in use\r\n"
+    "journals:\r\n"
+    "    - {number: 4, name: \"J. CHEM. THERMODYN.\"}\r\n"
+    "vle: {}   # none yet\r\n";
+
+TEST(ThermoMlImport, IntoKeepsTheUsersTextAndPlacesTheItems) {
+  ScratchDir dir;
+  copyThermoMl(dir.path(), {"segovia-2009-he.xml"});
+  writeText(dir / "my.yaml", kUserSource);
+  const RunResult r = bankIn(dir.path(), "import segovia-2009-he.xml --into my.yaml");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, joinLines({
+                       "segovia-2009-he.xml: compound 1 (cyclohexane) is component 1 CYCLOHEXANE (same CAS number)",
+                       "segovia-2009-he.xml: compound 2 (hexane) is component 3 N-HEXANE (same CAS number)",
+                       "segovia-2009-he.xml: block 1: HE data set 1, CYCLOHEXANE + N-HEXANE, 1 point",
+                       "components without vapour-pressure constants: 1 CYCLOHEXANE, 3 N-HEXANE",
+                       "wrote my.yaml: 0 new component(s), 1 data set(s)",
+                   }));
+  // The journal is the source's own (number 4); the HE databank goes at the end, in CRLF lines.
+  EXPECT_EQ(readText(dir / "my.yaml"),
+            std::string(kUserSource) +
+                "he:\r\n"
+                "  references:\r\n"
+                "    - {number: 1, journal: 4, text: \"SEGOVIA J.J. ET AL.@ 41 (2009) 759 DOI 10.1016/j.jct.2008.12.004\", "
+                "doi: \"10.1016/j.jct.2008.12.004\"}\r\n"
+                "  datasets:\r\n"
+                "    # CYCLOHEXANE + N-HEXANE from segovia-2009-he.xml block 1:\r\n"
+                "    #   Temperature, K = 298.15 (block 1 constraint 1)\r\n"
+                "    #   Pressure, kPa = 101 (block 1 constraint 2)\r\n"
+                "    #   Mole fraction of cyclohexane in Liquid = 0.219 (block 1 variable 1)\r\n"
+                "    #   Excess molar enthalpy (molar enthalpy of mixing), kJ/mol = 0.1264 (block 1 property 1)\r\n"
+                "    #   stored: per point x of the components but the last and HE [J/mol]; temperature [degC], pressure [mmHg]\r\n"
+                "    - components: [1, 3]\r\n"
+                "      temperature: 25\r\n"
+                "      pressure: 757.562299531211\r\n"
+                "      reference: 1\r\n"
+                "      points:\r\n"
+                "        - [0.219, 126.4]\r\n");
+
+  // New components go behind the last one, indented like it; an empty "vle: {}" becomes a block map.
+  copyThermoMl(dir.path(), {"pemberton-mash-1978.xml"});
+  writeText(dir / "my.yaml", kUserSource);
+  const RunResult v = bankIn(dir.path(), "import pemberton-mash-1978.xml --into my.yaml -o out.yaml");
+  ASSERT_EQ(v.status, 0) << v.err;
+  EXPECT_EQ(readText(dir / "my.yaml"), kUserSource);  // with -o the source stays as it was
+  const std::string out = readText(dir / "out.yaml");
+  EXPECT_EQ(out.substr(0, out.find("journals:")),
+            "# my databank\r\n"
+            "components:\r\n"
+            "    - {ddb: 1, alias: CYCLOHEXANE, cas: 110-82-7, name: CYCLOHEXANE}   # from the lab list\r\n"
+            "    - ddb: 3\r\n"
+            "      alias: N-HEXANE\r\n"
+            "      cas: 110-54-3\r\n"
+            "    # from pemberton-mash-1978.xml compound 1: ethanol\r\n"
+            "    - ddb: 4\r\n"
+            "      alias: \"ETHANOL\"\r\n"
+            "      formula: \"C2H6O\"\r\n"
+            "      name: \"ETHANOL\"\r\n"
+            "      inchi: \"InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3\"\r\n"
+            "    # from pemberton-mash-1978.xml compound 2: water\r\n"
+            "    - ddb: 5\r\n"
+            "      alias: \"WATER\"\r\n"
+            "      formula: \"H2O\"\r\n"
+            "      name: \"WATER\"\r\n"
+            "\r\n"
+            "# journals in use\r\n");
+  EXPECT_NE(out.find("vle: # none yet\r\n  references:\r\n    - {number: 1, journal: 4, text: \"PEMBERTON, MASH@ 10 (1978) "
+                     "867-888 DOI 10.1016/0021-9614(78)90160-X\", doi: \"10.1016/0021-9614(78)90160-X\"}\r\n  datasets:\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(bankIn(dir.path(), "build out.yaml bank").status, 0);
+
+  // A second import of the same file matches the components it added (by its InChI for ethanol) and
+  // uses the reference it wrote.
+  const RunResult again = bankIn(dir.path(), "import pemberton-mash-1978.xml --into out.yaml");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("compound 1 (ethanol) is component 4 ETHANOL (same standard InChI)"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("block 1: VLE data set 2, ETHANOL + WATER, kind 1, 23 points"), std::string::npos) << again.out;
+  EXPECT_EQ(readText(dir / "out.yaml").find("{number: 2,"), std::string::npos);
+}
+
+TEST(ThermoMlImport, ListsInFlowStyleAreRefusedAndTheSourceIsKept) {
+  ScratchDir dir;
+  copyThermoMl(dir.path(), {"segovia-2009-he.xml"});
+  const std::string source =
+      "components: [{ddb: 1, alias: CYCLOHEXANE, cas: 110-82-7}, {ddb: 2, alias: N-HEXANE, cas: 110-54-3}]\n"
+      "journals: [{number: 1, name: X}]\n";
+  writeText(dir / "flow.yaml", source);
+  const RunResult r = bankIn(dir.path(), "import segovia-2009-he.xml --into flow.yaml");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tavril-bank: flow.yaml:2: 'journals' is a list in flow style ([...]); items can be added only to a list "
+                   "written one item per line\n");
+  EXPECT_EQ(readText(dir / "flow.yaml"), source);
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"flow.yaml", "segovia-2009-he.xml"}));
+}
+
+// ---- blocks that do not fit a databank. The numbers in these files are placeholders, not data: the
+// cases are about what the importer does with each form.
+
+std::string compound(int n, const std::string& name, const std::string& formula = "") {
+  return "<Compound><RegNum><nOrgNum>" + std::to_string(n) + "</nOrgNum></RegNum><sCommonName>" + name +
+         "</sCommonName>" + (formula.empty() ? "" : "<sFormulaMolec>" + formula + "</sFormulaMolec>") + "</Compound>";
+}
+std::string ref(int compound) { return compound > 0 ? "<RegNum><nOrgNum>" + std::to_string(compound) + "</nOrgNum></RegNum>" : ""; }
+std::string property(int n, const std::string& group, const std::string& name, int of = 0, const std::string& phase = "") {
+  return "<Property><nPropNumber>" + std::to_string(n) + "</nPropNumber><Property-MethodID><PropertyGroup><" + group +
+         "><ePropName>" + name + "</ePropName></" + group + "></PropertyGroup>" + ref(of) + "</Property-MethodID>" +
+         (phase.empty() ? "" : "<PropPhaseID><ePropPhase>" + phase + "</ePropPhase></PropPhaseID>") + "</Property>";
+}
+std::string quantity(const std::string& kind, const std::string& type, const std::string& name, int of, const std::string& phase) {
+  const std::string id = kind == "Constraint" ? "ConstraintID" : "VariableID";
+  const std::string typeTag = kind == "Constraint" ? "ConstraintType" : "VariableType";
+  const std::string phaseTag = kind == "Constraint" ? "ConstraintPhaseID" : "VarPhaseID";
+  const std::string phaseName = kind == "Constraint" ? "eConstraintPhase" : "eVarPhase";
+  return "<" + id + "><" + typeTag + "><" + type + ">" + name + "</" + type + "></" + typeTag + ">" + ref(of) + "</" + id + ">" +
+         (phase.empty() ? "" : "<" + phaseTag + "><" + phaseName + ">" + phase + "</" + phaseName + "></" + phaseTag + ">");
+}
+std::string variable(int n, const std::string& type, const std::string& name, int of = 0, const std::string& phase = "") {
+  return "<Variable><nVarNumber>" + std::to_string(n) + "</nVarNumber>" + quantity("Variable", type, name, of, phase) + "</Variable>";
+}
+std::string constraint(const std::string& type, const std::string& name, const std::string& value, int of = 0,
+                       const std::string& phase = "") {
+  return "<Constraint>" + quantity("Constraint", type, name, of, phase) + "<nConstraintValue>" + value +
+         "</nConstraintValue><nConstrDigits>3</nConstrDigits></Constraint>";
+}
+/// One NumValues: the values of variables 1, 2, ... then of properties 1, 2, ... ("" leaves one out).
+std::string row(const std::vector<std::string>& vars, const std::vector<std::string>& props) {
+  std::string s = "<NumValues>";
+  for (std::size_t i = 0; i < vars.size(); ++i) {
+    if (!vars[i].empty()) s += "<VariableValue><nVarNumber>" + std::to_string(i + 1) + "</nVarNumber><nVarValue>" + vars[i] + "</nVarValue></VariableValue>";
+  }
+  for (std::size_t i = 0; i < props.size(); ++i) {
+    if (props[i] == "limit") s += "<PropertyValue><nPropNumber>" + std::to_string(i + 1) + "</nPropNumber><PropLimit><nPropUpperLimitValue>1</nPropUpperLimitValue><nPropLimitDigits>1</nPropLimitDigits></PropLimit></PropertyValue>";
+    else if (!props[i].empty()) s += "<PropertyValue><nPropNumber>" + std::to_string(i + 1) + "</nPropNumber><nPropValue>" + props[i] + "</nPropValue></PropertyValue>";
+  }
+  return s + "</NumValues>";
+}
+std::string block(const std::vector<int>& components, const std::vector<std::string>& phases, const std::string& body) {
+  std::string s = "<PureOrMixtureData>";
+  for (int c : components) s += "<Component>" + ref(c) + "</Component>";
+  for (const std::string& p : phases) s += "<PhaseID><ePhase>" + p + "</ePhase></PhaseID>";
+  return s + body + "</PureOrMixtureData>";
+}
+std::string report(const std::string& body) {
+  return "<?xml version=\"1.0\"?>\n<DataReport xmlns=\"http://www.iupac.org/namespaces/ThermoML\">\n"
+         "<Citation><sAuthor>Placeholder, A.</sAuthor><sPubName>No journal</sPubName></Citation>\n" +
+         body + "\n</DataReport>\n";
+}
+const std::string kTwo = compound(1, "aaa", "C2") + compound(2, "bbb", "C3");
+const std::string kX1 = "eComponentComposition";
+
+const std::string kBoiling = "VaporPBoilingTAzeotropTandP";
+const std::string kComposition = "CompositionAtPhaseEquilibrium";
+
+TEST(ThermoMlImport, BlocksThatFitNoDatabankAreNamedWithTheirReason) {
+  const std::string vleBody =  // x variable, T and y properties at a fixed pressure
+      constraint("ePressure", "Pressure, kPa", "100") + variable(1, kX1, "Mole fraction", 1, "Liquid") +
+      property(1, kBoiling, "Boiling temperature at pressure P, K") + property(2, kComposition, "Mole fraction", 1, "Gas");
+  std::string manyRows;
+  for (int i = 0; i < 151; ++i) manyRows += row({"0.5"}, {"350", "0.6"});
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::vector<std::string> lines;  // the report lines of the file, without the components' lines
+  };
+  const std::vector<Case> cases{
+      {"five components in a VLE block",
+       compound(1, "aaa") + compound(2, "bbb") + compound(3, "ccc") + compound(4, "ddd") + compound(5, "eee") +
+           block({1, 2, 3, 4, 5}, {"Liquid", "Gas"}, vleBody + row({"0.5"}, {"350", "0.6"})),
+       {"t.xml:4: block 1 is not imported: 5 components; the VLE databank stores at most 4"}},
+      {"151 points",
+       kTwo + block({1, 2}, {"Liquid", "Gas"}, vleBody + manyRows),
+       {"t.xml:4: block 1 is not imported: 151 points; a VLE data set holds at most 150"}},
+      {"x and y at a fixed pressure without temperatures (kind 6)",
+       kTwo + block({1, 2}, {"Liquid", "Gas"},
+                    constraint("ePressure", "Pressure, kPa", "100") + variable(1, kX1, "Mole fraction", 1, "Liquid") +
+                        property(1, kComposition, "Mole fraction", 1, "Gas") + row({"0.5"}, {"0.6"})),
+       {"t.xml:4: block 1 is not imported: vapour and liquid compositions at a fixed pressure without temperatures "
+        "(VLE kind 6) are never listed by the program"}},
+      {"a row without the vapour composition: a data set of its own (kind 4), nothing left out",
+       kTwo + block({1, 2}, {"Liquid", "Gas"}, vleBody + row({"0.5"}, {"350", "0.6"}) + row({"0.6"}, {"345", ""}) +
+                                                 row({"0.7"}, {"340", "0.8"})),
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 2, 2 points", "t.xml: block 1: VLE data set 2, AAA + BBB, kind 4, 1 point"}},
+      {"a mole fraction above 1",
+       kTwo + block({1, 2}, {"Liquid", "Gas"}, vleBody + row({"1.7"}, {"350", "0.6"})),
+       {"t.xml:4: block 1 is not imported: Mole fraction of aaa in Liquid 1.7 lies outside 0 to 1"}},
+      {"solid-liquid equilibrium",
+       kTwo + block({1, 2}, {"Crystal", "Liquid"},
+                    variable(1, "eTemperature", "Temperature, K") + property(1, kComposition, "Mole fraction", 1, "Liquid") +
+                        row({"300"}, {"0.1"})),
+       {"t.xml:4: block 1 is not imported: compositions of the phases Crystal, Liquid fit no databank (VLE needs Liquid and "
+        "Gas, LLE two liquid mixtures)"}},
+      {"gas solubility as a molality",
+       kTwo + block({1, 2}, {"Liquid", "Gas"},
+                    variable(1, "eTemperature", "Temperature, K") + property(1, kComposition, "Molality, mol/kg", 1, "Liquid") +
+                        row({"300"}, {"0.1"})),
+       {"t.xml:4: block 1 is not imported: Molality, mol/kg of aaa in Liquid: a composition in this form does not give mole "
+        "fractions"}},
+      {"an activity coefficient at a finite mole fraction",
+       kTwo + block({1, 2}, {"Liquid"},
+                    constraint("eTemperature", "Temperature, K", "300") + variable(1, kX1, "Mole fraction", 1, "Liquid") +
+                        property(1, "ActivityFugacityOsmoticProp", "Activity coefficient", 1, "Liquid") + row({"0.2"}, {"1.5"})),
+       {"t.xml:4: block 1 is not imported: an activity coefficient at a finite mole fraction (no mole fraction 0 of the "
+        "solute is given); no databank holds it"}},
+      {"HE against molalities", kTwo + block({1, 2}, {"Liquid"},
+                                             constraint("eTemperature", "Temperature, K", "300") +
+                                                 variable(1, kX1, "Molality, mol/kg", 1) +
+                                                 property(1, "ExcessPartialApparentEnergyProp",
+                                                          "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
+                                                 row({"0.2"}, {"1.5"})),
+       {"t.xml:4: block 1 is not imported: the mole fractions of the liquid do not resolve (fewer than all but one are given)"}},
+      {"an HE value only as a limit, and one beyond any real",
+       kTwo + block({1, 2}, {"Liquid"},
+                    constraint("eTemperature", "Temperature, K", "300") + variable(1, kX1, "Mole fraction", 1) +
+                        property(1, "ExcessPartialApparentEnergyProp", "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
+                        row({"0.2"}, {"limit"}) + row({"0.4"}, {"1e308"})),
+       {"t.xml:4: block 1: 1 value is given only as a limit and not imported",
+        "t.xml:4: block 1: 1 of its rows is not imported: they give no value of Excess molar enthalpy (molar enthalpy of mixing), kJ/mol",
+        "t.xml:4: block 1: 1 of its rows is not imported: Excess molar enthalpy (molar enthalpy of mixing), kJ/mol 1e+308 is out of range"}},
+      {"mass fractions of components whose molecular weights nobody knows",
+       kTwo + block({1, 2}, {"Liquid mixture 1", "Liquid mixture 2"},
+                    variable(1, "eTemperature", "Temperature, K") + property(1, kComposition, "Mass fraction", 1, "Liquid mixture 1") +
+                        property(2, kComposition, "Mass fraction", 1, "Liquid mixture 2") + row({"300"}, {"0.1", "0.9"})),
+       {"t.xml:4: block 1 is not imported: mass fractions need the molecular weight of aaa, which no component of the source "
+        "gives"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    writeText(dir / "t.xml", report(c.xml));
+    const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < r.out.size()) {
+      const std::size_t end = r.out.find('\n', start);
+      const std::string line = r.out.substr(start, end - start);
+      if (line.find(": compound ") == std::string::npos && line.rfind("components without", 0) != 0 &&
+          line.rfind("wrote ", 0) != 0) {
+        lines.push_back(line);
+      }
+      start = end + 1;
+    }
+    EXPECT_EQ(lines, c.lines) << r.out;
+    EXPECT_EQ(bankIn(dir.path(), "build t.yaml bank").status, 0);
+  }
+}
+
+// The reference text: authors, "@", volume, year, pages and the DOI in the 73 characters of the record,
+// the part behind the "@" also within 73 characters behind the journal name.
+TEST(ThermoMlImport, ReferenceTextsFitTheirRecord) {
+  const std::string block = kTwo + ::banktest::block({1, 2}, {"Liquid"},
+                                                     constraint("eTemperature", "Temperature, K", "300") +
+                                                         variable(1, kX1, "Mole fraction", 1) +
+                                                         property(1, "ExcessPartialApparentEnergyProp",
+                                                                  "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
+                                                         row({"0.2"}, {"1.5"}));
+  struct Case {
+    const char* what;
+    std::string citation;
+    std::string text;
+  };
+  const std::string doi = "<sDOI>10.1016/j.fluid.2004.01.001</sDOI>";
+  const std::vector<Case> cases{
+      {"two authors and a DOI that fit",
+       "<sAuthor>Smith, J. M.</sAuthor><sAuthor>Van Ness, H. C.</sAuthor><sPubName>AIChE J.</sPubName><yrPubYr>1960</yrPubYr>"
+       "<sVol>6</sVol><sPage>1-2</sPage><sDOI>10.1002/aic.1</sDOI>",
+       "SMITH J.M., VAN NESS H.C.@ 6 (1960) 1-2 DOI 10.1002/aic.1"},
+      {"surnames only to make room for the DOI",
+       "<sAuthor>Abcd, A. B.</sAuthor><sAuthor>Efgh, C. D.</sAuthor><sAuthor>Ijkl, E. F.</sAuthor>"
+       "<sPubName>Fluid Phase Equilib.</sPubName><yrPubYr>2004</yrPubYr><sVol>219</sVol><sPage>1-10</sPage>" + doi,
+       "ABCD, EFGH, IJKL@ 219 (2004) 1-10 DOI 10.1016/j.fluid.2004.01.001"},
+      {"the first author and ET AL.",
+       "<sAuthor>Abcdefghijkl, A. B.</sAuthor><sAuthor>Ijklmnopqrst, C. D.</sAuthor><sAuthor>Qrstuvwxyzab, E. F.</sAuthor>"
+       "<sPubName>Fluid Phase Equilib.</sPubName><yrPubYr>2004</yrPubYr><sVol>219</sVol><sPage>1-10</sPage>" + doi,
+       "ABCDEFGHIJKL A.B. ET AL.@ 219 (2004) 1-10 DOI 10.1016/j.fluid.2004.01.001"},
+      {"no room for the DOI behind a long journal name",
+       "<sAuthor>Smith, J.</sAuthor><sPubName>Journal of Chemical and Engineering Data of Long Name</sPubName>"
+       "<yrPubYr>2004</yrPubYr><sVol>49</sVol><sPage>1-10</sPage>" + doi,
+       "SMITH J.@ 49 (2004) 1-10"},
+      {"the title when no author is given, an at sign and accents",
+       "<sTitle>Data @ Z\xc3\xbcrich</sTitle><sPubName>Report</sPubName>", "DATA ZURICH@"},
+      {"a citation that fits nowhere is cut",
+       "<sAuthor>" + std::string(90, 'a') + ", B.</sAuthor><sPubName>J.</sPubName><sVol>" + std::string(80, '7') + "</sVol>",
+       "A@ " + std::string(70, '7')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    std::string xml = report(block);
+    const std::string plain = "<Citation><sAuthor>Placeholder, A.</sAuthor><sPubName>No journal</sPubName></Citation>";
+    std::string citation = c.citation;
+    for (std::size_t at; (at = citation.find("\\x")) != std::string::npos;) {
+      citation.replace(at, 4, std::string(1, static_cast<char>(std::stoi(citation.substr(at + 2, 2), nullptr, 16))));
+    }
+    xml.replace(xml.find(plain), plain.size(), "<Citation>" + citation + "</Citation>");
+    writeText(dir / "t.xml", xml);
+    const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string yaml = readText(dir / "t.yaml");
+    EXPECT_NE(yaml.find("text: \"" + c.text + "\""), std::string::npos) << yaml;
+    EXPECT_EQ(bankIn(dir.path(), "build t.yaml bank").status, 0);
+  }
+}
+
+TEST(ThermoMlImport, MalformedFilesAreOneLineAndNothingIsWritten) {
+  const std::string good = kTwo + block({1, 2}, {"Liquid"},
+                                        constraint("eTemperature", "Temperature, K", "300") + variable(1, kX1, "Mole fraction", 1) +
+                                            property(1, "ExcessPartialApparentEnergyProp",
+                                                     "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
+                                            row({"0.2"}, {"1.5"}));
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = report(good);
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"not XML", "<DataReport><Citation>\n", "t.xml:1: not well-formed XML: Start-end tags mismatch"},
+      {"another root", "<?xml version=\"1.0\"?>\n<Report/>\n", "t.xml:2: the root element is 'Report', not DataReport"},
+      {"a component that names no compound", replaced("<Component><RegNum><nOrgNum>2", "<Component><RegNum><nOrgNum>7"),
+       "t.xml:4: PureOrMixtureData 1, Component: nOrgNum 7 names no Compound of the file"},
+      {"a row with a variable the block does not define", replaced("<nVarNumber>1</nVarNumber><nVarValue>", "<nVarNumber>4</nVarNumber><nVarValue>"),
+       "t.xml:4: PureOrMixtureData 1, NumValues 1, VariableValue 1: variable 4 is not defined in the block"},
+      {"text for a number", replaced("<nVarValue>0.2<", "<nVarValue>abc<"),
+       "t.xml:4: PureOrMixtureData 1, NumValues 1, VariableValue 1: nVarValue 'abc' is not a number"},
+      {"NaN", replaced("<nPropValue>1.5<", "<nPropValue>NaN<"),
+       "t.xml:4: PureOrMixtureData 1, NumValues 1, PropertyValue 1: nPropValue 'NaN' is not a number"},
+      {"an empty number", replaced("<nConstraintValue>300<", "<nConstraintValue><"),
+       "t.xml:4: PureOrMixtureData 1, Constraint 1: nConstraintValue '' is not a number"},
+      {"a number beyond any real", replaced("<nPropValue>1.5<", "<nPropValue>1e999<"),
+       "t.xml:4: PureOrMixtureData 1, NumValues 1, PropertyValue 1: nPropValue '1e999' is out of range"},
+      {"a variable number given twice", replaced("</Variable>", "</Variable>" + variable(1, "eTemperature", "Temperature, K")),
+       "t.xml:4: PureOrMixtureData 1, Variable 2: nVarNumber 1 is given twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    writeText(dir / "t.xml", c.text);
+    const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tavril-bank: " + c.error + "\n");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"t.xml"}));
+  }
+}
+
+}  // namespace
+}  // namespace banktest

@@ -1,0 +1,134 @@
+#include "commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dump.h"
+#include "export.h"
+#include "import.h"
+#include "source.h"
+#include "source_merge.h"
+#include "source_text.h"
+#include "thermoml.h"
+#include "units.h"
+#include "writer.h"
+
+namespace bank {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Larger ThermoML files than this are refused before they are read (the archive's largest are a few MB).
+constexpr std::uintmax_t kMostThermoMlBytes = 256u << 20;
+
+std::string readWhole(const std::string& path, std::uintmax_t most) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) throw CommandError(path + ": is a directory");
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > most) throw CommandError(path + ": larger than " + std::to_string(most >> 20) + " MiB; not read");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CommandError(path + ": cannot be read");
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) throw CommandError(path + ": cannot be read");
+  return s.str();
+}
+
+std::string where(const std::string& file, int line) { return line > 0 ? file + ":" + std::to_string(line) : file; }
+
+Source readSourceOrFail(const std::string& path) {
+  try {
+    return readSource(path);
+  } catch (const SourceError& e) {
+    throw CommandError(where(path, e.line) + ": " + e.what());
+  }
+}
+
+/// The merged or written source must read back with everything the import added.
+void checkWritten(const fs::path& written, const std::string& target, const Source& expected) {
+  Source back;
+  try {
+    back = readSource(written.string());
+  } catch (const SourceError& e) {
+    throw CommandError(target + ": the source made does not read back (line " + std::to_string(e.line) + ": " + e.what() +
+                       "); nothing was written");
+  }
+  bool same = back.components.size() == expected.components.size() && back.journals.size() == expected.journals.size();
+  for (BankId id : kAllBanks) {
+    same = same && back.bank(id).datasets.size() == expected.bank(id).datasets.size() &&
+           back.bank(id).references.size() == expected.bank(id).references.size();
+  }
+  if (!same) throw CommandError(target + ": the additions could not be placed in the source's text; nothing was written");
+}
+
+}  // namespace
+
+void runImport(const ImportOptions& o, std::ostream& out) {
+  if (o.into.empty() && o.output.empty()) throw CommandError("import needs -o SOURCE.yaml or --into SOURCE.yaml");
+  Source base;
+  std::string baseText;
+  if (!o.into.empty()) {
+    base = readSourceOrFail(o.into);
+    baseText = readWhole(o.into, ~std::uintmax_t{0});
+  }
+  std::vector<thermoml::File> files;
+  for (const std::string& path : o.files) {
+    const std::string bytes = readWhole(path, kMostThermoMlBytes);
+    try {
+      files.push_back(thermoml::readFile(bytes, path));
+    } catch (const thermoml::FormatError& e) {
+      throw CommandError(where(path, e.line) + ": " + e.what());
+    }
+  }
+  std::optional<Units> units;
+  try {
+    units.emplace();
+  } catch (const UnitError& e) {
+    throw CommandError(e.what());
+  }
+  const ImportResult result = importThermoMl(files, base, *units);
+
+  std::string text;
+  const std::string target = o.output.empty() ? o.into : o.output;
+  if (!o.into.empty()) {
+    try {
+      text = addToSourceText(baseText, additionItems(result));
+    } catch (const SourceError& e) {
+      throw CommandError(where(o.into, e.line) + ": " + e.what());
+    }
+  } else {
+    std::string names;
+    for (const std::string& f : o.files) names += (names.empty() ? "" : ", ") + asciiText(f);
+    text = writeSource(result.source, "TAVRIL databank source made by tavril-bank import from " + names);
+  }
+  try {
+    replaceFile(target, text, [&](const fs::path& written) { checkWritten(written, target, result.source); });
+  } catch (const WriteError& e) {
+    throw CommandError(e.what());
+  }
+  for (const std::string& line : result.messages) out << line << "\n";
+  std::size_t sets = 0;
+  for (const auto& list : result.newDatasets) sets += list.size();
+  out << "wrote " << target << ": " << result.newComponents.size() << " new component(s), " << sets << " data set(s)\n";
+  out.flush();
+}
+
+void runExport(const ExportOptions& o) {
+  if (o.csv.empty() && o.json.empty()) throw CommandError("export needs --csv FILE or --json FILE");
+  Source src;
+  try {
+    src = readDirectory(o.dir, true);
+  } catch (const std::exception& e) {
+    throw CommandError(e.what());
+  }
+  try {
+    if (!o.csv.empty()) replaceFile(o.csv, exportCsv(src));
+    if (!o.json.empty()) replaceFile(o.json, exportJson(src));
+  } catch (const WriteError& e) {
+    throw CommandError(e.what());
+  }
+}
+
+}  // namespace bank

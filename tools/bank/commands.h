@@ -1,0 +1,36 @@
+// The import and export commands of tavril-bank as routines (main.cpp only parses their arguments).
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bank {
+
+/// A failed command: the message names the file (and line) first ("a.xml:12: ...").
+struct CommandError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct ImportOptions {
+  std::vector<std::string> files;  // ThermoML files
+  std::string into;                // source to add to ("" for none)
+  std::string output;              // source to write ("" when `into` is written in place)
+};
+
+/// tavril-bank import: reads the ThermoML files (and the source to add to), maps them and writes the
+/// source; one report line per data set made, compound matched or added and block not imported goes to
+/// `out`. Nothing is written when anything fails. Throws CommandError.
+void runImport(const ImportOptions& options, std::ostream& out);
+
+struct ExportOptions {
+  std::string dir;
+  std::string csv, json;  // files to write ("" for none)
+};
+
+/// tavril-bank export: one row (CSV) or point (JSON) per point of every data set of the databank in
+/// `dir`. Throws CommandError.
+void runExport(const ExportOptions& options);
+
+}  // namespace bank

@@ -1,0 +1,473 @@
+// The report's charts as Vega-Lite chart specs: the program writes the data and a declarative
+// chart spec; the library draws. Every layer that shows measured points has a name, and its marks are what
+// the page counts when it checks what it drew.
+#include <cmath>
+#include <cstdio>
+
+#include "report.h"
+
+namespace tavril::report {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kWidth = 380;
+constexpr int kHeight = 270;
+
+json num(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+
+/// A value with two decimals and its unit, as a series name ("25.00 °C").
+std::string labelled(double v, const char* unit) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.2f ", v);
+  return buf + std::string(unit);
+}
+
+/// A quantitative channel with a title; the scale leaves out zero unless asked.
+json axis(const std::string& field, const std::string& title, bool zero = false) {
+  return {{"field", field}, {"type", "quantitative"}, {"title", title}, {"scale", {{"zero", zero}}}};
+}
+
+json fractionAxis(const std::string& field, const std::string& title) {
+  return {{"field", field}, {"type", "quantitative"}, {"title", title}, {"scale", {{"domain", {0, 1}}}}};
+}
+
+json tooltipField(const std::string& field, const std::string& title, const char* format = nullptr) {
+  json t = {{"field", field}, {"type", "quantitative"}, {"title", title}};
+  if (format != nullptr) t["format"] = format;
+  return t;
+}
+
+/// A layer of measured points, one mark per value; `name` is the series the page counts.
+json pointLayer(const std::string& name, const json& values, json x, json y, const std::string& legend, json tooltip) {
+  return {{"name", name},
+          {"data", {{"values", values}}},
+          {"mark", {{"type", "point"}, {"filled", true}, {"size", 40}}},
+          {"encoding", {{"x", std::move(x)}, {"y", std::move(y)}, {"color", {{"datum", legend}}},
+                        {"tooltip", std::move(tooltip)}}}};
+}
+
+/// A line through the same values (drawn under the points).
+json lineLayer(const json& values, const std::string& x, const std::string& y, const std::string& legend,
+               bool dashed = false, const std::string& orderField = "") {
+  json mark = {{"type", "line"}, {"strokeWidth", dashed ? 1.5 : 1.0}};
+  if (dashed) mark["strokeDash"] = {5, 4};
+  json encoding = {{"x", {{"field", x}, {"type", "quantitative"}}},
+                   {"y", {{"field", y}, {"type", "quantitative"}}},
+                   {"color", {{"datum", legend}}}};
+  if (!orderField.empty()) encoding["order"] = {{"field", orderField}, {"type", "quantitative"}};
+  return {{"data", {{"values", values}}}, {"mark", mark}, {"encoding", encoding}};
+}
+
+json layered(const std::string& title, json layers) {
+  return {{"$schema", "https://vega.github.io/schema/vega-lite/v6.json"},
+          {"title", title},
+          {"width", kWidth},
+          {"height", kHeight},
+          {"layer", std::move(layers)},
+          {"config", {{"legend", {{"orient", "bottom"}, {"title", nullptr}}}}}};
+}
+
+struct Chart {
+  std::string title;
+  std::vector<std::string> series;
+  json spec;
+};
+
+std::string tLabel(const DataGroup& g) { return std::string("T / ") + unitText(g.units.temperature); }
+std::string pLabel(const DataGroup& g) { return std::string("P / ") + unitText(g.units.pressure); }
+
+/// A cell in the file's units, or nothing.
+std::optional<double> cellOf(const DataRow& r, std::size_t column) {
+  return column < r.cells.size() ? r.cells[column] : std::nullopt;
+}
+
+double fractionOf(const DataGroup& g, double v) { return g.molePercent ? v / 100.0 : v; }
+
+std::vector<Chart> vleCharts(const Report& report, const DataGroup& g, const GroupTests& t) {
+  std::vector<Chart> charts;
+  const Columns& c = g.columns;
+  const std::string first = report.file.aliasOf(g.components[0]);
+  if (g.components.size() == 2 && c.x.size() == 1 && c.y.size() == 1) {
+    const bool isobaric = t.kind == "isobaric";
+    const bool isothermal = t.kind == "isothermal";
+    const std::size_t level = isobaric ? c.temperature : c.pressure;
+    const std::string levelName = isobaric ? "T" : "P";
+    const std::string levelTitle = isobaric ? tLabel(g) : pLabel(g);
+    json bubble = json::array(), dew = json::array(), yx = json::array();
+    for (std::size_t i = 0; i < g.rows.size(); ++i) {
+      const DataRow& r = g.rows[i];
+      const auto x = cellOf(r, c.x[0]);
+      const auto y = cellOf(r, c.y[0]);
+      const auto v = cellOf(r, level);
+      const json row = static_cast<std::int64_t>(i + 1);
+      if (x && v) bubble.push_back({{"row", row}, {"line", r.line}, {"x1", num(*x)}, {levelName, num(*v)}});
+      if (y && v) dew.push_back({{"row", row}, {"line", r.line}, {"y1", num(*y)}, {levelName, num(*v)}});
+      if (x && y) yx.push_back({{"row", row}, {"line", r.line}, {"x1", num(*x)}, {"y1", num(*y)}});
+    }
+    const std::vector<IdealPoint> ideal = raoultCurve(report.file, g, t);
+    json idealValues = json::array();
+    for (const IdealPoint& p : ideal) {
+      idealValues.push_back({{"z", num(p.z)}, {"bubble", num(p.bubble)}, {"dew", num(p.dew)}, {"y1", num(p.y1)}});
+    }
+    if (isobaric || isothermal) {
+      json layers = json::array();
+      if (!ideal.empty()) {
+        layers.push_back(lineLayer(idealValues, "z", "bubble", "Raoult's law", true));
+        layers.push_back(lineLayer(idealValues, "z", "dew", "Raoult's law", true));
+      }
+      layers.push_back(lineLayer(bubble, "x1", levelName, "liquid x1 (bubble points)"));
+      layers.push_back(lineLayer(dew, "y1", levelName, "vapour y1 (dew points)"));
+      const std::string unitTitle = levelTitle;
+      layers.push_back(pointLayer("bubble", bubble, fractionAxis("x1", "x1, y1 (" + first + ")"), axis(levelName, levelTitle),
+                                  "liquid x1 (bubble points)",
+                                  json::array({tooltipField("row", "row"), tooltipField("x1", "x1", ".5f"),
+                                               tooltipField(levelName, unitTitle)})));
+      layers.push_back(pointLayer("dew", dew, fractionAxis("y1", "x1, y1 (" + first + ")"), axis(levelName, levelTitle),
+                                  "vapour y1 (dew points)",
+                                  json::array({tooltipField("row", "row"), tooltipField("y1", "y1", ".5f"),
+                                               tooltipField(levelName, unitTitle)})));
+      charts.push_back({isobaric ? "T\u2013x\u2013y" : "P\u2013x\u2013y", {"bubble", "dew"},
+                        layered(g.name + (isobaric ? ": T\u2013x\u2013y" : ": P\u2013x\u2013y"), layers)});
+    }
+    json layers = json::array();
+    layers.push_back(lineLayer(json::array({{{"a", 0}}, {{"a", 1}}}), "a", "a", "diagonal"));
+    if (!ideal.empty()) layers.push_back(lineLayer(idealValues, "z", "y1", "Raoult's law", true));
+    layers.push_back(pointLayer("yx", yx, fractionAxis("x1", "x1 (" + first + ")"), fractionAxis("y1", "y1 (" + first + ")"),
+                                "measured",
+                                json::array({tooltipField("row", "row"), tooltipField("x1", "x1", ".5f"),
+                                             tooltipField("y1", "y1", ".5f")})));
+    json spec = layered(g.name + ": y\u2013x", layers);
+    spec["width"] = kHeight;
+    charts.push_back({"y\u2013x", {"yx"}, spec});
+
+    if (t.area.computed) {
+      json outline = json::array();
+      for (const auto& [x, v] : t.area.outline) {
+        outline.push_back({{"x1", num(x)}, {"above", num(std::max(v, 0.0))}, {"below", num(std::min(v, 0.0))}, {"zero", 0}});
+      }
+      json points = json::array();
+      for (std::size_t i = 0; i < t.points.size(); ++i) {
+        const VlePoint& p = t.points[i];
+        if (p.gamma1 && p.gamma2) {
+          points.push_back({{"line", p.line}, {"x1", num(p.x1)}, {"ln_ratio", num(std::log(*p.gamma1 / *p.gamma2))},
+                            {"gamma1", num(*p.gamma1)}, {"gamma2", num(*p.gamma2)}});
+        }
+      }
+      auto area = [&](const std::string& field, const std::string& legend) {
+        return json{{"data", {{"values", outline}}},
+                    {"mark", {{"type", "area"}, {"opacity", 0.35}}},
+                    {"encoding", {{"x", {{"field", "x1"}, {"type", "quantitative"}}},
+                                  {"y", {{"field", field}, {"type", "quantitative"}}},
+                                  {"y2", {{"field", "zero"}}},
+                                  {"color", {{"datum", legend}}}}}};
+      };
+      json l = json::array();
+      l.push_back(area("above", "A+"));
+      l.push_back(area("below", "A\u2212"));
+      l.push_back(pointLayer("lnratio", points, fractionAxis("x1", "x1 (" + first + ")"), axis("ln_ratio", "ln(\u03b31/\u03b32)"),
+                             "ln(\u03b31/\u03b32)",
+                             json::array({tooltipField("line", "line"), tooltipField("x1", "x1", ".5f"),
+                                          tooltipField("gamma1", "\u03b31", ".4f"), tooltipField("gamma2", "\u03b32", ".4f"),
+                                          tooltipField("ln_ratio", "ln(\u03b31/\u03b32)", ".4f")})));
+      charts.push_back({"area test", {"lnratio"}, layered(g.name + ": " + t.area.method + " area test", l)});
+    }
+    return charts;
+  }
+  // More than two components, or a binary group without both phases: y against x for every component
+  // but the last.
+  json yx = json::array();
+  const std::size_t n = std::min(c.x.size(), c.y.size());
+  for (std::size_t i = 0; i < g.rows.size(); ++i) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto x = cellOf(g.rows[i], c.x[k]);
+      const auto y = cellOf(g.rows[i], c.y[k]);
+      if (x && y) {
+        yx.push_back({{"row", static_cast<std::int64_t>(i + 1)}, {"component", report.file.aliasOf(g.components[k])},
+                      {"x", num(*x)}, {"y", num(*y)}});
+      }
+    }
+  }
+  if (n == 0) return charts;
+  json layers = json::array();
+  layers.push_back(lineLayer(json::array({{{"a", 0}}, {{"a", 1}}}), "a", "a", "diagonal"));
+  json point = pointLayer("yx", yx, fractionAxis("x", "x"), fractionAxis("y", "y"), "measured",
+                          json::array({tooltipField("row", "row"), {{"field", "component"}, {"type", "nominal"}},
+                                       tooltipField("x", "x", ".5f"), tooltipField("y", "y", ".5f")}));
+  point["encoding"]["color"] = {{"field", "component"}, {"type", "nominal"}};
+  layers.push_back(point);
+  json spec = layered(g.name + ": y\u2013x", layers);
+  spec["width"] = kHeight;
+  charts.push_back({"y\u2013x", {"yx"}, spec});
+  return charts;
+}
+
+std::vector<Chart> lleCharts(const Report& report, const DataGroup& g) {
+  std::vector<Chart> charts;
+  const Columns& c = g.columns;
+  if (c.x.size() != c.x2.size() || c.x.empty() || c.temperature == Columns::npos) return charts;
+  json phase1 = json::array(), phase2 = json::array(), ties = json::array();
+  if (c.x.size() == 1) {
+    // Binary: T against the composition of each phase, a tie line between them.
+    for (std::size_t i = 0; i < g.rows.size(); ++i) {
+      const DataRow& r = g.rows[i];
+      const auto t = cellOf(r, c.temperature);
+      const auto a = cellOf(r, c.x[0]);
+      const auto b = cellOf(r, c.x2[0]);
+      if (!t) continue;
+      const json row = static_cast<std::int64_t>(i + 1);
+      if (a) phase1.push_back({{"row", row}, {"line", r.line}, {"x", num(fractionOf(g, *a))}, {"T", num(*t)}});
+      if (b) phase2.push_back({{"row", row}, {"line", r.line}, {"x", num(fractionOf(g, *b))}, {"T", num(*t)}});
+      if (a && b) ties.push_back({{"xa", num(fractionOf(g, *a))}, {"xb", num(fractionOf(g, *b))}, {"T", num(*t)}});
+    }
+    const std::string first = report.file.aliasOf(g.components[0]);
+    json layers = json::array();
+    layers.push_back({{"data", {{"values", ties}}},
+                      {"mark", {{"type", "rule"}, {"color", "#888"}}},
+                      {"encoding", {{"x", {{"field", "xa"}, {"type", "quantitative"}}},
+                                    {"x2", {{"field", "xb"}}},
+                                    {"y", {{"field", "T"}, {"type", "quantitative"}}}}}});
+    const json tip = json::array({tooltipField("row", "row"), tooltipField("x", "x1", ".4f"), tooltipField("T", tLabel(g))});
+    layers.push_back(pointLayer("phase1", phase1, fractionAxis("x", "x1 (" + first + ")"), axis("T", tLabel(g)), "phase 1", tip));
+    layers.push_back(pointLayer("phase2", phase2, fractionAxis("x", "x1 (" + first + ")"), axis("T", tLabel(g)), "phase 2", tip));
+    charts.push_back({"tie lines", {"phase1", "phase2"}, layered(g.name + ": liquid\u2013liquid tie lines", layers)});
+    return charts;
+  }
+  if (c.x.size() != 2) return charts;
+  // Ternary: compositions in a triangle with component 1 at the lower left, 2 at the lower right and 3
+  // at the top (X = x2 + x3/2, Y = x3 sqrt(3)/2).
+  const double h = std::sqrt(3.0) / 2.0;
+  auto place = [&](double x1, double x2) {
+    const double x3 = 1.0 - x1 - x2;
+    return std::make_pair(x2 + x3 / 2.0, x3 * h);
+  };
+  for (std::size_t i = 0; i < g.rows.size(); ++i) {
+    const DataRow& r = g.rows[i];
+    const auto a1 = cellOf(r, c.x[0]), a2 = cellOf(r, c.x[1]);
+    const auto b1 = cellOf(r, c.x2[0]), b2 = cellOf(r, c.x2[1]);
+    const auto t = cellOf(r, c.temperature);
+    const json row = static_cast<std::int64_t>(i + 1);
+    const json temperature = t ? num(*t) : json(nullptr);
+    if (a1 && a2) {
+      const auto [px, py] = place(fractionOf(g, *a1), fractionOf(g, *a2));
+      phase1.push_back({{"row", row}, {"X", num(px)}, {"Y", num(py)}, {"x1", num(fractionOf(g, *a1))},
+                        {"x2", num(fractionOf(g, *a2))}, {"T", temperature}});
+    }
+    if (b1 && b2) {
+      const auto [px, py] = place(fractionOf(g, *b1), fractionOf(g, *b2));
+      phase2.push_back({{"row", row}, {"X", num(px)}, {"Y", num(py)}, {"x1", num(fractionOf(g, *b1))},
+                        {"x2", num(fractionOf(g, *b2))}, {"T", temperature}});
+    }
+    if (a1 && a2 && b1 && b2) {
+      const auto [ax, ay] = place(fractionOf(g, *a1), fractionOf(g, *a2));
+      const auto [bx, by] = place(fractionOf(g, *b1), fractionOf(g, *b2));
+      ties.push_back({{"Xa", num(ax)}, {"Ya", num(ay)}, {"Xb", num(bx)}, {"Yb", num(by)}});
+    }
+  }
+  const json hidden = {{"domain", false}, {"ticks", false}, {"labels", false}, {"grid", false}, {"title", nullptr}};
+  auto coordinate = [&](const std::string& field, double top) {
+    return json{{"field", field}, {"type", "quantitative"}, {"scale", {{"domain", {-0.05, top}}}}, {"axis", hidden}};
+  };
+  json corners = json::array({{{"X", 0.0}, {"Y", 0.0}, {"k", 0}, {"name", report.file.aliasOf(g.components[0])}},
+                              {{"X", 1.0}, {"Y", 0.0}, {"k", 1}, {"name", report.file.aliasOf(g.components[1])}},
+                              {{"X", 0.5}, {"Y", h}, {"k", 2}, {"name", report.file.aliasOf(g.components[2])}},
+                              {{"X", 0.0}, {"Y", 0.0}, {"k", 3}, {"name", ""}}});
+  json layers = json::array();
+  layers.push_back({{"data", {{"values", corners}}},
+                    {"mark", {{"type", "line"}, {"color", "#444"}, {"strokeWidth", 1}}},
+                    {"encoding", {{"x", coordinate("X", 1.05)}, {"y", coordinate("Y", 0.95)},
+                                  {"order", {{"field", "k"}, {"type", "quantitative"}}}}}});
+  layers.push_back({{"data", {{"values", corners}}},
+                    {"mark", {{"type", "text"}, {"dy", 12}}},
+                    {"encoding", {{"x", {{"field", "X"}, {"type", "quantitative"}}},
+                                  {"y", {{"field", "Y"}, {"type", "quantitative"}}},
+                                  {"text", {{"field", "name"}, {"type", "nominal"}}}}}});
+  layers.push_back({{"data", {{"values", ties}}},
+                    {"mark", {{"type", "rule"}, {"color", "#888"}}},
+                    {"encoding", {{"x", {{"field", "Xa"}, {"type", "quantitative"}}},
+                                  {"y", {{"field", "Ya"}, {"type", "quantitative"}}},
+                                  {"x2", {{"field", "Xb"}}},
+                                  {"y2", {{"field", "Yb"}}}}}});
+  const json tip = json::array({tooltipField("row", "row"), tooltipField("x1", "x1", ".4f"), tooltipField("x2", "x2", ".4f"),
+                                tooltipField("T", tLabel(g))});
+  layers.push_back(pointLayer("phase1", phase1, coordinate("X", 1.05), coordinate("Y", 0.95), "phase 1", tip));
+  layers.push_back(pointLayer("phase2", phase2, coordinate("X", 1.05), coordinate("Y", 0.95), "phase 2", tip));
+  json spec = layered(g.name + ": ternary tie lines", layers);
+  spec["height"] = static_cast<int>(kWidth * 0.9);
+  charts.push_back({"tie lines", {"phase1", "phase2"}, spec});
+  return charts;
+}
+
+/// HE or CPE against x1, one series per temperature.
+std::vector<Chart> excessCharts(const Report& report, const DataGroup& g, const std::string& name, const std::string& title,
+                                const std::string& unit) {
+  std::vector<Chart> charts;
+  const Columns& c = g.columns;
+  if (c.x.empty() || c.property.empty()) return charts;
+  json values = json::array();
+  for (std::size_t i = 0; i < g.rows.size(); ++i) {
+    const Quantities q = quantitiesOf(g, g.rows[i]);
+    const auto x = cellOf(g.rows[i], c.x[0]);
+    const auto t = cellOf(g.rows[i], c.temperature);
+    if (!x || !q.property[0]) continue;
+    values.push_back({{"row", static_cast<std::int64_t>(i + 1)}, {"x1", num(*x)}, {"value", num(*q.property[0])},
+                      {"T", t ? labelled(*t, unitText(g.units.temperature)) : std::string()}});
+  }
+  const std::string first = report.file.aliasOf(g.components[0]);
+  json layers = json::array();
+  json line = lineLayer(values, "x1", "value", "");
+  line["encoding"]["color"] = {{"field", "T"}, {"type", "nominal"}};
+  layers.push_back(line);
+  json point = pointLayer(name, values, fractionAxis("x1", "x1 (" + first + ")"), axis("value", title + " / " + unit, true), "",
+                          json::array({tooltipField("row", "row"), tooltipField("x1", "x1", ".4f"),
+                                       tooltipField("value", title + " / " + unit), {{"field", "T"}, {"type", "nominal"}}}));
+  point["encoding"]["color"] = {{"field", "T"}, {"type", "nominal"}, {"title", "T"}};
+  layers.push_back(point);
+  charts.push_back({title, {name}, layered(g.name + ": " + title + " against x1", layers)});
+  return charts;
+}
+
+std::vector<Chart> actCharts(const Report& report, const DataGroup& g) {
+  std::vector<Chart> charts;
+  const Columns& c = g.columns;
+  if (c.x.empty() || c.property.size() != 2 || c.temperature == Columns::npos) return charts;
+  json values = json::array();
+  for (std::size_t i = 0; i < g.rows.size(); ++i) {
+    const Quantities q = quantitiesOf(g, g.rows[i]);
+    if (!q.temperature || !q.x[0] || !(*q.temperature > 0)) continue;
+    // x of component 1 is 1 where component 2 is at infinite dilution, 0 where component 1 is.
+    const std::size_t dilute = *q.x[0] == 1.0 ? 1 : *q.x[0] == 0.0 ? 0 : 2;
+    if (dilute == 2 || !q.property[dilute] || !(*q.property[dilute] > 0)) continue;
+    const std::string solute = report.file.aliasOf(g.components[dilute]);
+    const std::string solvent = report.file.aliasOf(g.components[1 - dilute]);
+    values.push_back({{"row", static_cast<std::int64_t>(i + 1)},
+                      {"inverse", num(1000.0 / *q.temperature)},
+                      {"T", num(*q.temperature)},
+                      {"gamma", num(*q.property[dilute])},
+                      {"ln_gamma", num(std::log(*q.property[dilute]))},
+                      {"system", solute + " in " + solvent}});
+  }
+  json point = pointLayer("act", values, axis("inverse", "1000 K / T"), axis("ln_gamma", "ln \u03b3\u221e"), "",
+                          json::array({tooltipField("row", "row"), tooltipField("T", "T / K", ".2f"),
+                                       tooltipField("gamma", "\u03b3\u221e", ".4g"), {{"field", "system"}, {"type", "nominal"}}}));
+  point["encoding"]["color"] = {{"field", "system"}, {"type", "nominal"}};
+  charts.push_back({"\u03b3\u221e", {"act"}, layered(g.name + ": ln \u03b3\u221e against 1/T", json::array({point}))});
+  return charts;
+}
+
+std::vector<Chart> gleCharts(const Report& report, const DataGroup& g) {
+  std::vector<Chart> charts;
+  const Columns& c = g.columns;
+  if (c.temperature == Columns::npos) return charts;
+  // Against pressure when the temperature is the same in every row and the pressure is not.
+  bool sameT = true, sameP = true;
+  std::optional<double> t0, p0;
+  for (const DataRow& r : g.rows) {
+    const auto t = cellOf(r, c.temperature);
+    const auto p = cellOf(r, c.pressure);
+    if (t) {
+      if (t0 && *t != *t0) sameT = false;
+      t0 = t0 ? t0 : t;
+    }
+    if (p) {
+      if (p0 && *p != *p0) sameP = false;
+      p0 = p0 ? p0 : p;
+    }
+  }
+  const bool byPressure = sameT && !sameP && c.pressure != Columns::npos;
+  const std::size_t along = byPressure ? c.pressure : c.temperature;
+  const std::string alongTitle = byPressure ? pLabel(g) : tLabel(g);
+  bool anyX = false;
+  for (const DataRow& r : g.rows) anyX = anyX || (!c.x.empty() && cellOf(r, c.x[0]));
+  const bool henry = !anyX && !c.property.empty();
+  json values = json::array();
+  for (std::size_t i = 0; i < g.rows.size(); ++i) {
+    const DataRow& r = g.rows[i];
+    const auto a = cellOf(r, along);
+    const auto v = henry ? cellOf(r, c.property[0]) : (c.x.empty() ? std::nullopt : cellOf(r, c.x[0]));
+    if (!a || !v) continue;
+    json row = {{"row", static_cast<std::int64_t>(i + 1)}, {"along", num(*a)}, {"value", num(*v)}};
+    if (!c.property.empty()) {
+      const auto hc = cellOf(r, c.property[0]);
+      row["henry"] = hc ? num(*hc) : json(nullptr);
+    }
+    values.push_back(row);
+  }
+  const std::string first = report.file.aliasOf(g.components[0]);
+  const std::string valueTitle = henry ? "Henry constant of " + first + " / " + unitText(g.units.pressure) : "x1 (" + first + ")";
+  json tip = json::array({tooltipField("row", "row"), tooltipField("along", alongTitle), tooltipField("value", valueTitle, ".6g")});
+  if (!c.property.empty() && !henry) tip.push_back(tooltipField("henry", std::string("Henry constant / ") + unitText(g.units.pressure), ".6g"));
+  json layers = json::array();
+  layers.push_back(lineLayer(values, "along", "value", henry ? "Henry constant" : "solubility"));
+  layers.push_back(pointLayer("gle", values, axis("along", alongTitle), axis("value", valueTitle), henry ? "Henry constant" : "solubility", tip));
+  charts.push_back({henry ? "Henry constant" : "solubility", {"gle"},
+                    layered(g.name + ": " + (henry ? "Henry constant" : "gas solubility") + " against " +
+                                (byPressure ? "pressure" : "temperature"),
+                            layers)});
+  return charts;
+}
+
+/// Vega builds expressions from a spec's titles and reads U+2028, U+2029 and U+0085 in them as line ends,
+/// which break those expressions and with them the chart: in text from the file (names, aliases) they
+/// become blanks.
+void withoutLineSeparators(json& value) {
+  if (value.is_string()) {
+    std::string& s = value.get_ref<std::string&>();
+    for (const char* separator : {"\xE2\x80\xA8", "\xE2\x80\xA9", "\xC2\x85"}) {
+      const std::string sep(separator);
+      for (std::size_t at = s.find(sep); at != std::string::npos; at = s.find(sep, at)) s.replace(at, sep.size(), " ");
+    }
+  } else if (value.is_structured()) {
+    for (json& item : value) withoutLineSeparators(item);
+  }
+}
+
+/// Layers that show the same values (the points and the line through them, the ideal curves) share one
+/// named data set of the spec instead of a copy each.
+void shareLayerData(json& spec) {
+  json datasets = json::object();
+  int next = 0;
+  for (json& layer : spec["layer"]) {
+    if (!layer.contains("data") || !layer["data"].contains("values")) continue;
+    json& values = layer["data"]["values"];
+    std::string name;
+    for (const auto& [existing, data] : datasets.items()) {
+      if (data == values) name = existing;
+    }
+    if (name.empty()) {
+      name = "data" + std::to_string(next++);
+      datasets[name] = std::move(values);
+    }
+    layer["data"] = {{"name", name}};
+  }
+  spec["datasets"] = std::move(datasets);
+}
+
+}  // namespace
+
+json chartsOf(const Report& report, std::size_t index, std::size_t& nextId) {
+  const DataGroup& g = report.file.groups[index];
+  const GroupTests& t = report.tests[index];
+  std::vector<Chart> charts;
+  if (!g.rows.empty()) {
+    switch (g.bank) {
+      case Databank::VLE: charts = vleCharts(report, g, t); break;
+      case Databank::LLE: charts = lleCharts(report, g); break;
+      case Databank::HE: charts = excessCharts(report, g, "he", "HE", "J/mol"); break;
+      case Databank::CPE: charts = excessCharts(report, g, "cpe", "CPE", "J/(mol K)"); break;
+      case Databank::ACT: charts = actCharts(report, g); break;
+      case Databank::GLE: charts = gleCharts(report, g); break;
+    }
+  }
+  json out = json::array();
+  for (Chart& c : charts) {
+    withoutLineSeparators(c.spec);
+    shareLayerData(c.spec);
+    out.push_back({{"id", "chart-" + std::to_string(nextId++)}, {"group", g.name}, {"title", c.title},
+                   {"series", c.series}, {"spec", std::move(c.spec)}});
+  }
+  return out;
+}
+
+}  // namespace tavril::report

@@ -1,0 +1,44 @@
+// The report of a DRS input file: the file's model with the tests of every data group, and the two
+// forms it is written in (the HTML page and the JSON results).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "consistency.h"
+#include "drs_model.h"
+
+namespace tavril::report {
+
+struct Report {
+  std::string fileName;  // as the user named it, shown in the page
+  DrsFile file;
+  std::vector<GroupTests> tests;  // one per data group
+};
+
+/// Reads the file's text and runs the tests of every data group; throws ReadError.
+Report buildReport(const std::string& fileName, std::string_view text);
+
+/// The results for scripts: {"groups": [{"name", "databank", "components", "kind", "points", "tests"}]}.
+nlohmann::json resultsJson(const Report& report);
+
+/// JSON text; invalid UTF-8 from the file is replaced, never passed on.
+std::string jsonText(const nlohmann::json& value, int indent);
+
+/// JSON text that is safe inside an HTML <script> element: "<", ">", "&", U+2028 and U+2029 are written as
+/// \\u escapes, so that no "</script>" or "<!--" from a file's comment can end or change the element.
+std::string scriptSafeJson(const nlohmann::json& value);
+
+/// Text for HTML element content and quoted attribute values.
+std::string htmlEscaped(std::string_view text);
+
+/// The charts of one data group: [{"id", "title", "series": [...], "spec": {...}}].
+nlohmann::json chartsOf(const Report& report, std::size_t group, std::size_t& nextId);
+
+/// The whole self-contained page.
+std::string htmlPage(const Report& report);
+
+}  // namespace tavril::report

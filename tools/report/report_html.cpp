@@ -1,0 +1,240 @@
+// The report page: one self-contained HTML file with the chart scripts inlined. Text from the file
+// (names, references, comments) is escaped for where it stands: HTML text and attributes through
+// htmlEscaped, the embedded chart data through scriptSafeJson.
+#include <cmath>
+#include <cstdio>
+
+#include "report.h"
+#include "web_assets.h"
+
+namespace tavril::report {
+
+using nlohmann::json;
+
+namespace {
+
+std::string format(const char* pattern, double v) {
+  if (!std::isfinite(v)) return "\u2013";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, pattern, v);
+  return buf;
+}
+
+std::string verdictCell(const Outcome& o) {
+  if (!o.computed) return "<td class=\"none\">not computed</td>";
+  return o.pass ? "<td class=\"pass\">pass</td>" : "<td class=\"fail\">fail</td>";
+}
+
+std::string verdictText(const std::string& verdict) {
+  const char* cls = verdict == "pass" ? "pass" : verdict == "fail" ? "fail" : "none";
+  return std::string("<span class=\"") + cls + "\">" + htmlEscaped(verdict) + "</span>";
+}
+
+std::string systemOf(const DrsFile& file, const DataGroup& g) {
+  std::string s;
+  for (const std::string& label : g.components) s += (s.empty() ? "" : " + ") + file.aliasOf(label);
+  return s;
+}
+
+/// "78.3 – 99.3 °C" over the rows' values of a column, or a dash.
+std::string rangeText(const DataGroup& g, std::size_t column, const char* unit) {
+  if (column == Columns::npos) return "\u2013";
+  std::optional<double> lo, hi;
+  for (const DataRow& r : g.rows) {
+    if (column >= r.cells.size() || !r.cells[column]) continue;
+    lo = lo ? std::min(*lo, *r.cells[column]) : *r.cells[column];
+    hi = hi ? std::max(*hi, *r.cells[column]) : *r.cells[column];
+  }
+  if (!lo) return "\u2013";
+  if (*lo == *hi) return format("%.6g", *lo) + " " + unit;
+  return format("%.6g", *lo) + " \u2013 " + format("%.6g", *hi) + " " + unit;
+}
+
+std::string anchorOf(std::size_t index) { return "group-" + std::to_string(index + 1); }
+
+std::string notComputedLine(const Outcome& o) {
+  return "<p class=\"reason\">Not computed: " + htmlEscaped(o.reason) + ".</p>\n";
+}
+
+std::string areaSection(const AreaTest& a) {
+  std::string h = "<h3>Area test (" + htmlEscaped(a.method) + ")</h3>\n";
+  if (!a.computed) return h + notComputedLine(a);
+  h += "<table><tr><th>points</th><th>A+</th><th>A\u2212</th><th>D</th>";
+  if (a.j) h += "<th>T<sub>min</sub> / K</th><th>T<sub>max</sub> / K</th><th>J</th><th>D \u2212 J</th>";
+  h += "<th>passes when</th><th>verdict</th></tr>\n<tr><td class=\"num\">" + std::to_string(a.points) + "</td>";
+  h += "<td class=\"num\">" + format("%.5f", a.areaAbove) + "</td><td class=\"num\">" + format("%.5f", a.areaBelow) +
+       "</td><td class=\"num\">" + format("%.2f", a.d) + "</td>";
+  if (a.j) {
+    h += "<td class=\"num\">" + format("%.2f", a.tMin) + "</td><td class=\"num\">" + format("%.2f", a.tMax) +
+         "</td><td class=\"num\">" + format("%.2f", *a.j) + "</td><td class=\"num\">" + format("%.2f", a.d - *a.j) + "</td>";
+    h += "<td>D \u2212 J &lt; 10</td>";
+  } else {
+    h += "<td>D &lt; 10</td>";
+  }
+  h += verdictCell(a) + "</tr></table>\n";
+  h += "<p class=\"note\">Trapezoids of ln(\u03b31/\u03b32) over x1 between the first and the last point; "
+       "D = 100\u00b7|A+ \u2212 A\u2212| / (A+ + A\u2212)";
+  if (a.j) h += ", J = 150\u00b7|T<sub>max</sub> \u2212 T<sub>min</sub>| / T<sub>min</sub>";
+  h += ".</p>\n";
+  return h;
+}
+
+std::string pointSection(const PointTest& p) {
+  std::string h = "<h3>Point test (Van Ness, Byer and Gibbs)</h3>\n";
+  if (!p.computed) return h + notComputedLine(p);
+  h += "<table><tr><th>points</th><th>fitted to</th>";
+  for (std::size_t k = 0; k < p.parameters.size(); ++k) h += "<th>A" + std::to_string(k) + "</th>";
+  h += "<th>rms residual</th><th>mean |\u0394y1|</th><th>max |\u0394y1|</th><th>passes when</th><th>verdict</th></tr>\n";
+  h += "<tr><td class=\"num\">" + std::to_string(p.points) + "</td><td>" + (p.fittedQuantity == "T" ? "temperatures" : "pressures") + "</td>";
+  for (double a : p.parameters) h += "<td class=\"num\">" + format("%.5f", a) + "</td>";
+  h += "<td class=\"num\">" + (p.fittedQuantity == "T" ? format("%.4f", p.rmsResidual) + " K" : format("%.4g", p.rmsResidual / 1000.0) + " kPa") + "</td>";
+  h += "<td class=\"num\">" + format("%.5f", p.meanAbsDy) + "</td><td class=\"num\">" + format("%.5f", p.maxAbsDy) +
+       "</td><td>mean |\u0394y1| &lt; 0.01</td>" + verdictCell(p) + "</tr></table>\n";
+  h += "<p class=\"note\">G<sup>E</sup>/RT = x1\u00b7x2\u00b7\u03a3 A<sub>k</sub>(x1 \u2212 x2)<sup>k</sup> fitted by least squares; "
+       "\u0394y1 = y1 measured \u2212 y1 of the fitted expansion.</p>\n";
+  return h;
+}
+
+std::string endPointSection(const EndPointTest& e) {
+  std::string h = "<h3>Pure-component end points</h3>\n";
+  if (!e.computed && e.points.empty()) return h + notComputedLine(e);
+  h += "<table><tr><th>line</th><th>component</th><th>x1</th><th>measured</th><th>from PLXANT</th><th>deviation</th>"
+       "<th>passes when</th><th>verdict</th></tr>\n";
+  for (const EndPoint& p : e.points) {
+    const bool t = p.quantity == "T";
+    h += "<tr><td class=\"num\">" + std::to_string(p.line) + "</td><td>" + htmlEscaped(p.component) + "</td><td class=\"num\">" +
+         format("%.0f", p.x1) + "</td>";
+    h += "<td class=\"num\">" + (t ? format("%.2f", p.measured) + " K" : format("%.4g", p.measured / 1000.0) + " kPa") + "</td>";
+    if (p.calculated) {
+      h += "<td class=\"num\">" + (t ? format("%.2f", *p.calculated) + " K" : format("%.4g", *p.calculated / 1000.0) + " kPa") + "</td>";
+      h += "<td class=\"num\">" + (t ? format("%+.2f", p.deviation) + " K" : format("%+.2f", p.deviation) + " %") + "</td>";
+      h += std::string("<td>") + (t ? "|\u0394T| \u2264 0.5 K" : "|\u0394P| \u2264 1 %") + "</td>";
+      h += p.pass ? "<td class=\"pass\">pass</td>" : "<td class=\"fail\">fail</td>";
+    } else {
+      h += "<td colspan=\"4\" class=\"none\">" + htmlEscaped(p.reason) + "</td>";
+    }
+    h += "</tr>\n";
+  }
+  return h + "</table>\n";
+}
+
+std::string dilutionSection(const InfiniteDilutionTest& t) {
+  std::string h = "<h3>Infinite dilution</h3>\n";
+  if (!t.computed) return h + notComputedLine(t);
+  h += "<table><tr><th>dilute component</th><th>ln \u03b3 at the most dilute point</th><th>ln \u03b3\u221e of the fit</th>"
+       "<th>ACT data of the pair</th></tr>\n";
+  for (const DiluteEnd& d : t.ends) {
+    h += "<tr><td>" + htmlEscaped(d.component) + " in " + htmlEscaped(d.solvent) + "</td>";
+    h += d.lnGammaData ? "<td class=\"num\">" + format("%.4f", *d.lnGammaData) + " (x = " + format("%.5f", d.xData) + ", " +
+                             format("%.2f", d.tData) + " K)</td>"
+                       : std::string("<td class=\"none\">\u2013</td>");
+    h += d.lnGammaFit ? "<td class=\"num\">" + format("%.4f", *d.lnGammaFit) + "</td>" : std::string("<td class=\"none\">\u2013</td>");
+    std::string act;
+    for (const ActValue& a : d.act) {
+      act += (act.empty() ? "" : "<br>") + htmlEscaped(a.group) + ": " + format("%.4f", a.lnGamma) + " at " + format("%.2f", a.t) + " K";
+    }
+    h += act.empty() ? "<td class=\"none\">none in the file</td>" : "<td>" + act + "</td>";
+    h += "</tr>\n";
+  }
+  return h + "</table>\n";
+}
+
+}  // namespace
+
+std::string htmlPage(const Report& report) {
+  const DrsFile& file = report.file;
+  std::string h;
+  h.reserve(kVegaScript.size() + kVegaLiteScript.size() + kVegaEmbedScript.size() + 200000);
+  h += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  // Nothing may come from the network: the page is complete as it is.
+  h += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline' 'unsafe-eval'; "
+       "style-src 'unsafe-inline'; img-src data: blob:\">\n";
+  h += "<title>TAVRIL report: " + htmlEscaped(report.fileName) + "</title>\n<style>\n";
+  h += kPageStyle;
+  h += "</style>\n";
+  h += "<script>\n/* vega " + std::string(kVegaVersion) + " */\n";
+  h += kVegaScript;
+  h += "\n</script>\n<script>\n/* vega-lite " + std::string(kVegaLiteVersion) + " */\n";
+  h += kVegaLiteScript;
+  h += "\n</script>\n<script>\n/* vega-embed " + std::string(kVegaEmbedVersion) + " */\n";
+  h += kVegaEmbedScript;
+  h += "\n</script>\n</head>\n<body>\n";
+  h += "<h1>TAVRIL report: " + htmlEscaped(report.fileName) + "</h1>\n";
+  h += "<p class=\"meta\">" + std::to_string(file.groups.size()) + " data group(s), " + std::to_string(file.components.size()) +
+       " component(s).</p>\n";
+
+  if (!file.warnings.empty()) {
+    h += "<div class=\"warnings\"><strong>Read with warnings:</strong><ul>\n";
+    for (const Warning& w : file.warnings) {
+      h += "<li>line " + std::to_string(w.line) + ": " + htmlEscaped(w.message) + "</li>\n";
+    }
+    h += "</ul></div>\n";
+  }
+
+  h += "<h2>Summary</h2>\n<table class=\"summary\"><tr><th>data group</th><th>databank</th><th>system</th><th>kind</th>"
+       "<th>points</th><th>temperature</th><th>pressure</th><th>reference</th><th>consistency</th></tr>\n";
+  for (std::size_t i = 0; i < file.groups.size(); ++i) {
+    const DataGroup& g = file.groups[i];
+    const GroupTests& t = report.tests[i];
+    h += "<tr><td><a href=\"#" + anchorOf(i) + "\">" + htmlEscaped(g.name) + "</a></td><td>" + databankName(g.bank) + "</td><td>" +
+         htmlEscaped(systemOf(file, g)) + "</td><td>" + htmlEscaped(g.rows.empty() ? "empty" : t.kind) + "</td><td class=\"num\">" +
+         std::to_string(g.rows.size()) + "</td><td class=\"num\">" + rangeText(g, g.columns.temperature, unitText(g.units.temperature)) +
+         "</td><td class=\"num\">" + rangeText(g, g.columns.pressure, unitText(g.units.pressure)) + "</td><td>" +
+         htmlEscaped(g.reference) + "</td><td>" + verdictText(t.verdict()) + "</td></tr>\n";
+  }
+  h += "</table>\n";
+
+  // The charts of each group are made, placed and written out as data one group at a time, so that a
+  // large file never holds all its chart specs at once.
+  std::string chartData = "{\"charts\":[";
+  std::size_t nextId = 1;
+  for (std::size_t i = 0; i < file.groups.size(); ++i) {
+    const DataGroup& g = file.groups[i];
+    const GroupTests& t = report.tests[i];
+    const json charts = chartsOf(report, i, nextId);
+    h += "<section class=\"group\" id=\"" + anchorOf(i) + "\">\n<h2>" + htmlEscaped(g.name) + " \u2014 " +
+         htmlEscaped(systemOf(file, g)) + "</h2>\n";
+    h += "<p class=\"meta\">" + std::string(databankName(g.bank)) + " data group at line " + std::to_string(g.line) + ", " +
+         std::to_string(g.rows.size()) + " row(s)";
+    if (!g.description.empty()) h += "; " + htmlEscaped(g.description);
+    h += "</p>\n";
+    if (!g.reference.empty()) h += "<p class=\"ref\">Reference: " + htmlEscaped(g.reference) + "</p>\n";
+    if (charts.empty()) {
+      h += "<p class=\"note\">" + std::string(g.rows.empty() ? "No chart: the data group has no rows." : "No chart for data of this form.") + "</p>\n";
+    } else {
+      h += "<div class=\"charts\">\n";
+      for (const json& c : charts) {
+        h += "<div class=\"chart\" id=\"" + htmlEscaped(c["id"].get<std::string>()) + "\" data-group=\"" + htmlEscaped(g.name) + "\"></div>\n";
+        if (chartData.back() != '[') chartData += ',';
+        chartData += scriptSafeJson(c);
+      }
+      h += "</div>\n";
+    }
+    if (!t.applicable) {
+      h += "<p class=\"note\">Consistency tests: " + htmlEscaped(t.reason) + ".</p>\n";
+    } else {
+      h += "<p>Consistency: " + verdictText(t.verdict()) + "</p>\n";
+      h += areaSection(t.area) + pointSection(t.point) + endPointSection(t.endpoints) + dilutionSection(t.infiniteDilution);
+    }
+    if (!t.notes.empty()) {
+      h += "<ul class=\"notes\">\n";
+      for (const std::string& n : t.notes) h += "<li>" + htmlEscaped(n) + "</li>\n";
+      h += "</ul>\n";
+    }
+    h += "</section>\n";
+  }
+  chartData += "]}";
+
+  h += "<footer>Written by tavril-report. Activity coefficients from the modified Raoult law with an ideal vapour and the "
+       "file's PLXANT vapour pressures. Charts drawn by Vega " + std::string(kVegaVersion) + ", Vega-Lite " + kVegaLiteVersion +
+       " and vega-embed " + kVegaEmbedVersion + ".</footer>\n";
+  h += "<pre id=\"render-status\" hidden></pre>\n";
+  h += "<script type=\"application/json\" id=\"report-data\">";
+  h += chartData;
+  h += "</script>\n<script>\n";
+  h += kPageScript;
+  h += "</script>\n</body>\n</html>\n";
+  return h;
+}
+
+}  // namespace tavril::report

@@ -1,0 +1,187 @@
+// The report model and its JSON form.
+#include <cmath>
+
+#include "drs_reader.h"
+#include "report.h"
+
+namespace tavril::report {
+
+using nlohmann::json;
+
+namespace {
+
+/// A number, or null where it has no finite value: JSON has no NaN, and the report never shows one.
+json num(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+json num(const std::optional<double>& v) { return v ? num(*v) : json(nullptr); }
+
+json reasonOf(const Outcome& o) { return o.computed ? json(nullptr) : json(o.reason); }
+json passOf(const Outcome& o) { return o.computed ? json(o.pass) : json(nullptr); }
+
+json areaJson(const AreaTest& a) {
+  json j = {{"method", a.method}, {"computed", a.computed}, {"reason", reasonOf(a)}, {"points", a.points}};
+  j["D"] = a.computed ? num(a.d) : json(nullptr);
+  j["J"] = a.computed ? num(a.j) : json(nullptr);
+  j["A_plus"] = a.computed ? num(a.areaAbove) : json(nullptr);
+  j["A_minus"] = a.computed ? num(a.areaBelow) : json(nullptr);
+  j["T_min"] = a.computed && a.j ? num(a.tMin) : json(nullptr);
+  j["T_max"] = a.computed && a.j ? num(a.tMax) : json(nullptr);
+  j["pass"] = passOf(a);
+  return j;
+}
+
+json pointJson(const PointTest& p) {
+  json j = {{"method", "Van Ness-Byer-Gibbs"}, {"computed", p.computed}, {"reason", reasonOf(p)}};
+  j["mean_abs_dy"] = p.computed ? num(p.meanAbsDy) : json(nullptr);
+  j["max_abs_dy"] = p.computed ? num(p.maxAbsDy) : json(nullptr);
+  json parameters = json::array();
+  if (p.computed) {
+    for (double a : p.parameters) parameters.push_back(num(a));
+  }
+  j["parameters"] = parameters;
+  j["fitted"] = p.computed ? json(p.fittedQuantity) : json(nullptr);
+  j["rms_residual"] = p.computed ? num(p.rmsResidual) : json(nullptr);
+  j["residual_unit"] = p.computed ? json(p.fittedQuantity == "T" ? "K" : "Pa") : json(nullptr);
+  j["points"] = p.points;
+  j["iterations"] = p.iterations;
+  j["pass"] = passOf(p);
+  return j;
+}
+
+json endPointsJson(const EndPointTest& e) {
+  json points = json::array();
+  for (const EndPoint& p : e.points) {
+    const bool byTemperature = p.quantity == "T";
+    points.push_back({{"line", p.line},
+                      {"component", p.component},
+                      {"x1", num(p.x1)},
+                      {"quantity", p.quantity},
+                      {"unit", byTemperature ? "K" : "Pa"},
+                      {"measured", num(p.measured)},
+                      {"calculated", num(p.calculated)},
+                      {"deviation", p.calculated ? num(p.deviation) : json(nullptr)},
+                      {"deviation_unit", byTemperature ? "K" : "%"},
+                      {"pass", p.calculated ? json(p.pass) : json(nullptr)},
+                      {"reason", p.calculated ? json(nullptr) : json(p.reason)}});
+  }
+  return {{"computed", e.computed}, {"reason", reasonOf(e)}, {"points", points}, {"pass", passOf(e)}};
+}
+
+json infiniteDilutionJson(const InfiniteDilutionTest& t) {
+  json ends = json::array();
+  for (const DiluteEnd& d : t.ends) {
+    json act = json::array();
+    for (const ActValue& a : d.act) {
+      act.push_back({{"group", a.group}, {"line", a.line}, {"T", num(a.t)}, {"ln_gamma", num(a.lnGamma)}});
+    }
+    ends.push_back({{"component", d.component},
+                    {"solvent", d.solvent},
+                    {"ln_gamma_data", num(d.lnGammaData)},
+                    {"x_data", d.lnGammaData ? num(d.xData) : json(nullptr)},
+                    {"T_data", d.lnGammaData ? num(d.tData) : json(nullptr)},
+                    {"ln_gamma_fit", num(d.lnGammaFit)},
+                    {"act", act}});
+  }
+  return {{"computed", t.computed}, {"reason", reasonOf(t)}, {"ends", ends}};
+}
+
+/// The smallest and largest value of a quantity over the rows, in the file's units, or null.
+json rangeOf(const DataGroup& g, std::size_t column, const char* unit) {
+  if (column == Columns::npos) return nullptr;
+  std::optional<double> lo, hi;
+  for (const DataRow& r : g.rows) {
+    if (column >= r.cells.size() || !r.cells[column]) continue;
+    const double v = *r.cells[column];
+    lo = lo ? std::min(*lo, v) : v;
+    hi = hi ? std::max(*hi, v) : v;
+  }
+  if (!lo) return nullptr;
+  return {{"min", num(lo)}, {"max", num(hi)}, {"unit", unit}};
+}
+
+}  // namespace
+
+Report buildReport(const std::string& fileName, std::string_view text) {
+  Report r;
+  r.fileName = fileName;
+  r.file = readDrs(text);
+  for (const DataGroup& g : r.file.groups) r.tests.push_back(runTests(r.file, g));
+  return r;
+}
+
+json resultsJson(const Report& report) {
+  json groups = json::array();
+  for (std::size_t i = 0; i < report.file.groups.size(); ++i) {
+    const DataGroup& g = report.file.groups[i];
+    const GroupTests& t = report.tests[i];
+    json components = json::array();
+    for (const std::string& label : g.components) components.push_back(report.file.aliasOf(label));
+    json tests = {{"applicable", t.applicable},
+                  {"reason", t.applicable ? json(nullptr) : json(t.reason)},
+                  {"area", areaJson(t.area)},
+                  {"point", pointJson(t.point)},
+                  {"endpoints", endPointsJson(t.endpoints)},
+                  {"infinite_dilution", infiniteDilutionJson(t.infiniteDilution)}};
+    if (!t.applicable) {
+      for (const char* name : {"area", "point", "endpoints", "infinite_dilution"}) tests[name]["reason"] = t.reason;
+    }
+    groups.push_back({{"name", g.name},
+                      {"databank", databankName(g.bank)},
+                      {"line", g.line},
+                      {"components", components},
+                      {"labels", g.components},
+                      {"kind", g.rows.empty() ? std::string("empty") : t.kind},
+                      {"points", g.rows.size()},
+                      {"temperature", rangeOf(g, g.columns.temperature, unitText(g.units.temperature))},
+                      {"pressure", rangeOf(g, g.columns.pressure, unitText(g.units.pressure))},
+                      {"description", g.description},
+                      {"reference", g.reference},
+                      {"verdict", t.verdict()},
+                      {"notes", t.notes},
+                      {"tests", tests}});
+  }
+  json warnings = json::array();
+  for (const Warning& w : report.file.warnings) warnings.push_back({{"line", w.line}, {"message", w.message}});
+  return {{"file", report.fileName}, {"groups", groups}, {"warnings", warnings}};
+}
+
+std::string jsonText(const json& value, int indent) {
+  return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
+std::string scriptSafeJson(const json& value) {
+  const std::string text = jsonText(value, -1);
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    // These characters stand only inside JSON strings, where a \u escape means the same.
+    if (c == '<') out += "\\u003c";
+    else if (c == '>') out += "\\u003e";
+    else if (c == '&') out += "\\u0026";
+    else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' && (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string htmlEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+}  // namespace tavril::report
