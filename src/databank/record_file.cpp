@@ -176,6 +176,23 @@ bool RecordFile::viewAfterRefill(std::int64_t n, std::span<const std::uint8_t>& 
   return true;
 }
 
+bool RecordFile::readStraight(std::int64_t n, std::span<std::uint8_t> out) const {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  if (fd_ < 0 || n < 1 || n > records_) return false;
+  const std::size_t want = std::min(out.size(), recordLength_);
+  const std::int64_t offset = (n - 1) * static_cast<std::int64_t>(recordLength_);
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t r = ::pread(fd_, out.data() + got, want - got, offset + static_cast<std::int64_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  if (got == want) return true;
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  return false;
+}
+
 std::int64_t RecordFile::readRun(std::int64_t first, std::int64_t count, std::span<std::uint8_t> out) const {
   if (fd_ < 0 || first < 1 || first > records_ || count <= 0) return 0;
   const auto length = static_cast<std::int64_t>(recordLength_);

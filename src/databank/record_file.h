@@ -96,6 +96,10 @@ class RecordFile {
     return viewAfterRefill(n, out);
   }
 
+  /// Reads record n as read does, straight from the file (the read-ahead windows are neither used nor
+  /// changed), so that several threads may read one file at once.
+  bool readStraight(std::int64_t n, std::span<std::uint8_t> out) const;
+
   /// Reads up to `count` whole records from record `first` on into `out`, straight from the file (the
   /// read-ahead windows are neither used nor changed), so that several threads may read one file at
   /// once. Reads no more records than `out` holds and than the file held when it was opened. Returns
