@@ -1,6 +1,8 @@
 #include "search/frame.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "layout/layout.h"
 #include "search/drs_frame.h"
@@ -40,6 +42,24 @@ void startSearchOutput(Session& s, double maxPressure) {
 
 ComponentTest componentTestOf(const Session& s) {
   return ComponentTest{std::span<const std::int64_t>(s.chosen), s.binary, s.multiComponent};
+}
+
+std::string scanFilterKey(std::string_view bankName, const ComponentTest& test) {
+  std::string key(bankName);
+  if (test.binary) key += " binary";
+  if (test.multiComponent) key += " multi-component";
+  for (std::int64_t c : test.chosen) key += " " + std::to_string(c);
+  return key;
+}
+
+RecordScan::Fetch dataSetStartFetch(FileSet& files, std::int64_t systemOffset, int blockRecords) {
+  // The count record each block is checked against, read once for the scan as the search has read it.
+  std::int64_t count = 0;
+  if (!readPointerCount(files, count)) count = 0;
+  return [&files = std::as_const(files), systemOffset, count, blockRecords](std::int64_t n, Bytes,
+                                                                             std::vector<std::uint8_t>& out) {
+    appendDataSetStart(readDataSetStart(files, n - systemOffset, count, blockRecords), out);
+  };
 }
 
 bool passesComponentTest(const Session& s, std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers) {

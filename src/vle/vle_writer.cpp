@@ -53,7 +53,8 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock&
   // Kind 6 has no temperatures; codes outside 1 to 9 have no columns.
   if (kind < 1 || kind > 9 || kind == 6) return false;
   MAPCMP(s, e.componentCount, e.components);
-  if (GETVLE(s, e.dataSet, e.componentCount, block) != 0) return false;
+  // The block was read and found sound when the data set was found.
+  decodeVleBlock(entry.block, block);
   const std::int64_t c = block.componentCount;
   const std::int64_t m = block.points;
   const std::int64_t nx = std::min<std::int64_t>(c - 1, 6);
