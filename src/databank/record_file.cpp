@@ -51,9 +51,19 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 
 int RecordFile::open(const std::string& path, std::size_t recordLength, bool create) {
   close();
-  int flags = create ? (O_RDWR | O_CREAT) : O_RDONLY;
+  // A file opened for reading is opened without waiting: a named pipe that no one writes would hold the
+  // open up for ever. It holds no records (its size is 0), and reads are made waiting again.
+  int flags = create ? (O_RDWR | O_CREAT) : (O_RDONLY | O_NONBLOCK);
   int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return errno == 0 ? -1 : errno;
+  if (!create) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+      const int err = errno;
+      ::close(fd);
+      return err == 0 ? -1 : err;
+    }
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int err = errno;
