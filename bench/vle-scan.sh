@@ -54,6 +54,10 @@ rm -rf "$db"
 echo "writing the synthetic databank (seed $seed) ..."
 "$bank" synth --seed "$seed" --datasets "$datasets" --components "$components" --out "$db" \
   --pair "$pairA,$pairB" --pair-datasets "$pairDatasets"
+# A databank in use has stood unchanged for long. A second search takes the first search's candidates
+# only from a system file that has not changed for 2 s (a file changed again within its time stamps'
+# resolution could look unchanged), so the new files are left to stand that long, as a user's would.
+sleep 3
 
 # Pages of a group of n data sets: 10 rows on the first, 19 on each further page.
 pages() { local n=$1; if ((n <= 10)); then echo 1; else echo $((1 + (n - 10 + 18) / 19)); fi; }
