@@ -19,6 +19,22 @@ namespace {
 constexpr std::size_t kFirstReadAhead = 4 * 1024;
 constexpr std::size_t kLargestReadAhead = 64 * 1024;
 constexpr std::size_t kBufferAlignment = 4096;
+
+// Reads up to `size` bytes from byte `offset` of a file into `data`, going on after a short or an
+// interrupted read; stops at the end of the file or at a read that fails (`failed` then true). Returns
+// the bytes read.
+std::size_t readAt(int fd, std::uint8_t* data, std::size_t size, std::int64_t offset, bool& failed) {
+  failed = false;
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t r = ::pread(fd, data + got, size - got, offset + static_cast<std::int64_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) failed = true;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return got;
+}
 }  // namespace
 
 PageBuffer::PageBuffer(std::size_t size)
@@ -115,17 +131,12 @@ bool RecordFile::fill(Window& w, std::int64_t from, std::int64_t to, std::size_t
   const auto needed = static_cast<std::size_t>(to - from);
   const auto left = static_cast<std::size_t>(std::max<std::int64_t>(fileSize_ - from, 0));
   size = std::min(std::max(std::min(size, left), needed), windowCapacity_);
-  std::size_t got = 0;
-  while (got < size) {
-    ssize_t r = ::pread(fd_, w.data.data() + got, size - got, from + static_cast<std::int64_t>(got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      w.size = 0;
-      w.nextSize = 0;
-      return false;
-    }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
+  bool failed = false;
+  const std::size_t got = readAt(fd_, w.data.data(), size, from, failed);
+  if (failed) {
+    w.size = 0;
+    w.nextSize = 0;
+    return false;
   }
   w.size = got;
   w.start = from;
@@ -191,14 +202,8 @@ bool RecordFile::readStraight(std::int64_t n, std::span<std::uint8_t> out) const
   if (fd_ < 0 || n < 1 || n > records_) return false;
   const std::size_t want = std::min(out.size(), recordLength_);
   const std::int64_t offset = (n - 1) * static_cast<std::int64_t>(recordLength_);
-  std::size_t got = 0;
-  while (got < want) {
-    const ssize_t r = ::pread(fd_, out.data() + got, want - got, offset + static_cast<std::int64_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  if (got == want) return true;
+  bool failed = false;
+  if (readAt(fd_, out.data(), want, offset, failed) == want) return true;
   std::fill(out.begin(), out.end(), std::uint8_t{0});
   return false;
 }
@@ -208,15 +213,9 @@ std::int64_t RecordFile::readRun(std::int64_t first, std::int64_t count, std::sp
   const auto length = static_cast<std::int64_t>(recordLength_);
   count = std::min({count, records_ - first + 1, static_cast<std::int64_t>(out.size()) / length});
   const auto size = static_cast<std::size_t>(count * length);
-  const std::int64_t offset = (first - 1) * length;
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t r = ::pread(fd_, out.data() + got, size - got, offset + static_cast<std::int64_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  return static_cast<std::int64_t>(got) / length;
+  bool failed = false;
+  // The records read whole before the end of the file or a failed read.
+  return static_cast<std::int64_t>(readAt(fd_, out.data(), size, (first - 1) * length, failed)) / length;
 }
 
 bool RecordFile::write(std::int64_t n, std::span<const std::uint8_t> data) {
