@@ -9,19 +9,6 @@ namespace {
 
 const fs::path kDemo = fs::path(TAVRIL_SOURCE_DIR) / "examples" / "demo" / "demo.yaml";
 
-/// Every file of two directories, byte for byte.
-void expectSameFiles(const fs::path& a, const fs::path& b) {
-  std::set<std::string> na, nb;
-  for (const auto& e : fs::directory_iterator(a)) na.insert(e.path().filename().string());
-  for (const auto& e : fs::directory_iterator(b)) nb.insert(e.path().filename().string());
-  EXPECT_EQ(na, nb);
-  for (const std::string& n : na) {
-    if (nb.count(n)) {
-      EXPECT_TRUE(readText(a / n) == readText(b / n)) << n << " differs";
-    }
-  }
-}
-
 /// build(source) -> dump -> build gives the same files.
 void expectRoundTrip(const ScratchDir& dir, const fs::path& source) {
   RunResult r = runBank("build " + q(source) + " " + q(dir / "first"), dir.path());

@@ -14,7 +14,11 @@ struct SourceError : std::runtime_error {
   SourceError(int l, const std::string& what) : std::runtime_error(what), line(l) {}
 };
 
-/// Reads and checks a source file; throws SourceError on the first fault found.
+class Units;
+
+/// Reads a source file (with a unit database of its own); throws SourceError on the first fault found.
 Source readSource(const std::string& path);
+/// Reads the text of a source with the given unit database; throws SourceError.
+Source readSourceText(const std::string& text, const Units& units);
 
 }  // namespace bank
