@@ -14,7 +14,7 @@ using namespace excess;
 
 TEST(CpeSession, TemperatureBoundMessages) {
   TempDir dir;
-  buildBank(dir, kComponents + "cpe:\n" + kReferences + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kComponents + "cpe:\n" + kReferences + R"(
   datasets:
     - {components: [1, 2], temperature: 10.0, reference: 1, points: [[0.5, 1.0]]}
     - {components: [1, 2], temperature: 30.0, reference: 1, points: [[0.5, 1.0]]}
@@ -60,7 +60,7 @@ TEST(CpeSession, TemperatureBoundMessages) {
 
 TEST(CpeSession, DataGroupsWithAndWithoutPressure) {
   TempDir dir;
-  buildBank(dir, kComponents + "cpe:\n" + kReferences + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kComponents + "cpe:\n" + kReferences + R"(
   datasets:
     - {components: [1, 2], temperature: 25.0, reference: 1, points: [[0.25, -0.8], [0.5, -1.0]]}
     - {components: [2, 1], temperature: 25.0, pressure: 760.0, reference: 1, system: {points: 9},
@@ -132,7 +132,7 @@ TEST(CpeSession, DataGroupsWithAndWithoutPressure) {
 
 TEST(CpeSession, DamagedBlockIsNotWritten) {
   TempDir dir;
-  buildBank(dir, kComponents + "cpe:\n" + kReferences + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kComponents + "cpe:\n" + kReferences + R"(
   datasets:
     - {components: [1, 2], temperature: 25.0, reference: 1, points: [[0.5, 1.5]]}
     - {components: [1, 2], temperature: 26.0, reference: 1, header: {nc: 3}, points: [[0.5, 2.5]]}

@@ -16,7 +16,7 @@ TEST(HeSession, BoundsListingAndDataGroups) {
   TempDir dir;
   // Every block lies in the data file's first records, so the reader (11 records, only those that
   // exist) reads them all from a file far shorter than 11 records.
-  buildBank(dir, kComponents + "he:\n" + kReferences + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kComponents + "he:\n" + kReferences + R"(
   datasets:
     - {components: [1, 2], temperature: 25.0, reference: 1, points: [[0.1, 100.5], [0.5, -250.25], [0.9, 80.0]]}
     - {components: [2, 1], temperature: 50.0, reference: 1,
@@ -126,7 +126,7 @@ TEST(HeSession, NoBoundAndOnlyAMaximum) {
 
 TEST(HeSession, DataSetsBeyondWhatTheProgramHoldsAreSkipped) {
   TempDir dir;
-  buildBank(dir, kComponents + "he:\n" + kReferences + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kComponents + "he:\n" + kReferences + R"(
   datasets:
     - {components: [1, 2], temperature: 25.0, reference: 1, points: [[0.5, 10.0]]}
     - {components: [1, 2, 3, 4, 5, 6], temperature: 25.0, reference: 1, points: [[0.1, 0.1, 0.1, 0.1, 0.1, 5.0]]}

@@ -28,7 +28,7 @@ TEST(BankTool, DemoRoundTrip) {
 
 TEST(BankTool, FaultForcingSourceRoundTrip) {
   ScratchDir dir;
-  writeText(dir / "faults.yaml", std::string(kFourComponents) +
+  writeText(dir / "faults.yaml", std::string("deliberate_faults: true\n") + kFourComponents +
                                      "  - {ddb: 6, number: -2, alias: \" LEADING\", text2: \"QUOTE \\\" MARK\"}\n"
                                      "pure_count: 8\n"
                                      "journals:\n"

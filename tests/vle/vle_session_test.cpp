@@ -133,7 +133,7 @@ TEST(VleSession, AntoineBoundTestAndDataGroup) {
 
 TEST(VleSession, RowLayoutsOfEveryKindAndSize) {
   TempDir dir;
-  buildBank(dir, kComponents + "vle:\n" + kReferences + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kComponents + "vle:\n" + kReferences + R"(
   datasets:
     - {components: [1, 2], kind: 3, fixed: 298.15, reference: 1, points: [[0.1, 0.3, 100.0]]}
     - {components: [1, 2], kind: 5, fixed: 298.15, reference: 1, points: [[0.1, 0.3, 0.0]]}
@@ -253,7 +253,7 @@ TEST(VleSession, SecondSearchContinuesGroupNumbersAndNoneSelectedWritesNothing) 
 
 TEST(VleSession, DamagedDataSetsAreRefusedWithOneLine) {
   TempDir dir;
-  buildBank(dir, kComponents + "vle:\n" + kReferences + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kComponents + "vle:\n" + kReferences + R"(
   datasets:
     - {components: [1, 2, 3, 4, 5], kind: 1, fixed: 298.15, reference: 1,
        points: [[0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 100.0]]}

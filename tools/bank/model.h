@@ -24,6 +24,7 @@ struct PropertyEntry {
   std::string name;  // 12 characters
   double mw = kMissingConstant, tc = kMissingConstant, pc = kMissingConstant;
   double vc = kMissingConstant, zc = kMissingConstant, zra = kMissingConstant;
+  int line = 0;
 };
 
 struct Component {

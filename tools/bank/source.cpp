@@ -214,6 +214,7 @@ PropertyEntry readProperty(const YAML::Node& n, const std::string& ctx, const st
                            const Units& units) {
   MapView m(n, ctx, {"name", "mw", "tc", "pc", "vc", "zc", "zra"});
   PropertyEntry p;
+  p.line = lineOf(n);
   if (defaultName) {
     p.name = m.has("name") ? asText(m.get("name"), ctx + " name", 12) : defaultName->substr(0, 12);
   } else {
