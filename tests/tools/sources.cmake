@@ -3,4 +3,5 @@ list(APPEND TAVRIL_TEST_SOURCES
   tests/tools/bank_layout_test.cpp
   tests/tools/bank_cli_test.cpp
   tests/tools/units_test.cpp
-  tests/tools/bank_units_test.cpp)
+  tests/tools/bank_units_test.cpp
+  tests/tools/bank_check_test.cpp)

@@ -267,8 +267,8 @@ class Checker {
     if (id != BankId::act) blocks = placeBlocks(id, b);
     for (std::size_t k = 0; k < b.datasets.size(); ++k) {
       const DataSet& d = b.datasets[k];
-      reference(id, k, d, refs);
       commonLimits(id, k, d);
+      reference(id, k, d, refs);
       if (id != BankId::act) {
         forced(id, k, d, blocks[k]);
       }
@@ -378,15 +378,18 @@ class Checker {
           error(point(id, k, p), at + l.names[i] + " = " + shortest(v[i]) + " lies outside 0 to 1");
         }
       }
+      // A sum is looked at only when each of its fractions lies within 0 to 1.
       for (const std::vector<std::size_t>& group : l.sums) {
         if (group.size() < 2) continue;
         double sum = 0;
         std::string names;
+        bool each = true;
         for (std::size_t i : group) {
           sum += v[i];
           names += (names.empty() ? "" : " + ") + l.names[i];
+          each = each && std::isfinite(v[i]) && v[i] >= 0 && v[i] <= 1;
         }
-        if (sum > 1 + kFractionSlack) {
+        if (each && sum > 1 + kFractionSlack) {
           error(point(id, k, p), at + names + " = " + shortest(static_cast<float>(sum)) + " is above 1");
         }
       }
@@ -542,17 +545,20 @@ class Checker {
       }
       for (std::size_t q = 0; q < phases.size() && per > 0; ++q) {
         double sum = 0;
+        bool each = true;
         for (std::size_t j = 0; j < per && q * per + j < pt.amounts.size(); ++j) {
           const float a = pt.amounts[q * per + j];
           const std::string what = at + ": phase " + std::to_string(phases[q]) + " amount of component " + std::to_string(j + 1);
           if (!std::isfinite(a)) {
             error(point(BankId::lle, k, p), what + " is " + shortest(a));
+            each = false;
           } else if (a < 0 || a > 100) {
             error(point(BankId::lle, k, p), what + " = " + shortest(a) + " lies outside 0 to 100 mole percent");
+            each = false;
           }
           sum += a;
         }
-        if (per > 1 && sum > 100 * (1 + kFractionSlack)) {
+        if (each && per > 1 && sum > 100 * (1 + kFractionSlack)) {
           error(point(BankId::lle, k, p), at + ": phase " + std::to_string(phases[q]) + " amounts add up to " +
                                               shortest(static_cast<float>(sum)) + " mole percent, above 100");
         }
