@@ -26,6 +26,18 @@ TEST(BankTool, DemoRoundTrip) {
   expectRoundTrip(dir, kDemo);
 }
 
+// The demo source gives its values with units where that makes it clearer; the files it builds are still
+// those of its values in the stored units, byte for byte. demo-files.sha256 holds the SHA-256 of every
+// file built from the demo as it was before it had units (sha256sum of the files in name order).
+TEST(BankTool, DemoWithUnitsBuildsTheFilesOfItsStoredValues) {
+  ScratchDir dir;
+  RunResult r = runBank("build " + q(kDemo) + " " + q(dir / "demo"), dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string sums = "cd " + q(dir / "demo") + " && sha256sum $(ls | LC_ALL=C sort) > " + q(dir / "sums.txt");
+  ASSERT_EQ(std::system(sums.c_str()), 0);
+  EXPECT_EQ(readText(dir / "sums.txt"), readText(fs::path(TAVRIL_SOURCE_DIR) / "tests" / "tools" / "demo-files.sha256"));
+}
+
 TEST(BankTool, FaultForcingSourceRoundTrip) {
   ScratchDir dir;
   writeText(dir / "faults.yaml", std::string("deliberate_faults: true\n") + kFourComponents +
