@@ -90,6 +90,9 @@ TEST(BankCheck, ErrorsRefuseTheBuildWithOneLineEach) {
         "13: error: ACT reference 4 has no '@' to mark where the journal name goes",
         "15: error: ACT data set 1 cites reference 7, which no ACT reference defines",
         "16: error: ACT data set 2 cites reference 2, whose entry is marked not used (journal 0)"}},
+      {"DDB number beyond the component list", "components:\n  - {ddb: 1, alias: A}\n  - {ddb: 7561, alias: B}\n",
+       {"3: error: component 7561 makes the component list longer than the 7560 lines the program reads (it stops at "
+        "start-up)"}},
       {"a component twice", bank("act", "    - {components: [1, 1], reference: 1, t: 25, gamma: 1}\n"),
        {"13: error: ACT data set 1 lists component 1 twice"}},
       {"more components than the program holds",

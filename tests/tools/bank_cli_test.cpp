@@ -38,6 +38,27 @@ TEST(BankTool, DemoWithUnitsBuildsTheFilesOfItsStoredValues) {
   EXPECT_EQ(readText(dir / "sums.txt"), readText(fs::path(TAVRIL_SOURCE_DIR) / "tests" / "tools" / "demo-files.sha256"));
 }
 
+// Every ```yaml block of the source format's documentation is a complete source that builds with
+// --strict without a word.
+TEST(BankTool, DocumentedExamplesBuildWithoutAWord) {
+  const std::string doc = readText(fs::path(TAVRIL_SOURCE_DIR) / "docs" / "databank-source.md");
+  int examples = 0;
+  for (std::size_t at = doc.find("\n```yaml\n"); at != std::string::npos; at = doc.find("\n```yaml\n", at + 1)) {
+    const std::size_t begin = at + 9;
+    const std::size_t end = doc.find("\n```\n", begin);
+    ASSERT_NE(end, std::string::npos);
+    ++examples;
+    SCOPED_TRACE("example " + std::to_string(examples) + ":\n" + doc.substr(begin, end - begin));
+    ScratchDir dir;
+    writeText(dir / "example.yaml", doc.substr(begin, end + 1 - begin));
+    RunResult r = runBank("build --strict " + q(dir / "example.yaml") + " " + q(dir / "bank"), dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(dir / "bank" / "TAVRIL.NAM"));
+  }
+  EXPECT_EQ(examples, 5);  // one per databank, HE and CPE together
+}
+
 TEST(BankTool, FaultForcingSourceRoundTrip) {
   ScratchDir dir;
   writeText(dir / "faults.yaml", std::string("deliberate_faults: true\n") + kFourComponents +

@@ -33,6 +33,7 @@ Limits limitsOf(BankId id) {
 }
 
 constexpr std::size_t kMaxPoints = 150;
+constexpr std::int64_t kMaxComponentList = 7560;  // lines of the component list the program holds
 constexpr std::int64_t kMaxLlePhases = 3;
 // A sum of mole fractions may lie this much above 1 (half a unit in the fourth decimal of a table, and the
 // rounding of 4-byte reals); LLE amounts in mole percent likewise above 100.
@@ -191,6 +192,11 @@ class Checker {
           {"antoine2 a", c.set2.a}, {"antoine2 b", c.set2.b}, {"antoine2 c", c.set2.c}};
       for (const auto& [field, v] : values) finite(component(i), name + " " + field, v);
       if (c.property) propertyConstants(component(i), name + " property", *c.property);
+    }
+    if (!src_.components.empty() && src_.components.back().ddb > kMaxComponentList) {
+      error(component(src_.components.size() - 1),
+            "component " + std::to_string(src_.components.back().ddb) + " makes the component list longer than the " +
+                std::to_string(kMaxComponentList) + " lines the program reads (it stops at start-up)");
     }
   }
 

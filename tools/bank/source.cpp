@@ -286,7 +286,8 @@ void readOverrides(const MapView& m, const char* key, std::initializer_list<cons
 }
 
 void readPointer(const MapView& m, DataSet& d) {
-  if (m.has("pointer")) d.pointer = asIntIn(m.get("pointer"), m.context() + " pointer", 0, 1LL << 40);
+  // At most 2^24 words: a data file of 128 MB, far beyond any real databank.
+  if (m.has("pointer")) d.pointer = asIntIn(m.get("pointer"), m.context() + " pointer", 0, 1LL << 24);
 }
 
 /// One column a data set's points may be given in (`columns: [T/K, x1, y1]`): where its value goes in
