@@ -13,7 +13,7 @@ seeds=$(pwd)/fuzz/corpus
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)"
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_layout fuzz_readers fuzz_session)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_layout fuzz_readers fuzz_session fuzz_source)
 work="$build/long"
 mkdir -p "$work/artifacts"
 status=0
@@ -21,6 +21,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   case $target in
     fuzz_readers) max_len=90000 ;;
+    fuzz_source) max_len=65536 ;;
     *) max_len=4096 ;;
   esac
   echo "=== $target: $seconds s, $workers workers ==="

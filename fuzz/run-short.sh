@@ -10,6 +10,7 @@ targets=(
   "fuzz_layout 4096"
   "fuzz_readers 90000"
   "fuzz_session 4096"
+  "fuzz_source 65536"
 )
 total=${FUZZ_TOTAL_SECONDS:-120}
 seconds=${FUZZ_SECONDS:-$(( total / ${#targets[@]} ))}

@@ -533,7 +533,10 @@ DataSet readHeCpe(const YAML::Node& n, const std::string& ctx, const std::set<st
   // Points: x of components 1 .. NC-1, then the excess enthalpy (J/mol) or heat capacity (J/(mol K)).
   std::vector<ColumnSlot> slots;
   const std::size_t nx = d.components.size() - 1;
-  for (std::size_t j = 0; j < nx; ++j) slots.push_back({"x" + std::to_string(j + 1), j, kFraction, ""});
+  for (std::size_t j = 0; j < nx; ++j) {
+    const std::string k = std::to_string(j + 1);
+    slots.push_back({"x" + k, j, kFraction, ""});
+  }
   if (id == BankId::he) slots.push_back({"HE", nx, kMolarEnergy, ""});
   else slots.push_back({"CPE", nx, kMolarHeatCapacity, ""});
   readRealPoints(m, id, d, slots, units);
@@ -708,6 +711,26 @@ bool writtenFile(const Source& src, const std::string& file) {
 }
 
 }  // namespace
+
+std::string oneLine(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 32 || c == 127) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
 
 Source readSource(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -8,10 +8,14 @@
 
 namespace bank {
 
-/// A fault in a source file: the line (1-based, 0 when unknown) and what is wrong.
+/// The text with its control characters written as escapes (\n, \t, \x01), so that a message quoting
+/// a source's text stays one line.
+std::string oneLine(const std::string& text);
+
+/// A fault in a source file: the line (1-based, 0 when unknown) and what is wrong, in one line.
 struct SourceError : std::runtime_error {
   int line;
-  SourceError(int l, const std::string& what) : std::runtime_error(what), line(l) {}
+  SourceError(int l, const std::string& what) : std::runtime_error(oneLine(what)), line(l) {}
 };
 
 class Units;
