@@ -214,5 +214,46 @@ TEST(BankUnits, UnknownAndMismatchedUnitsAreRefusedWithTheirLine) {
   }
 }
 
+// The demo source cut short (at every ninth line end, and inside the two bytes of each degree sign):
+// every build ends by itself with status 0 or 1, says only lines that name the source, and leaves
+// nothing when it fails.
+TEST(BankUnits, CutSourcesAreBuiltOrRefusedLineByLine) {
+  const std::string demo = readText(fs::path(TAVRIL_SOURCE_DIR) / "examples" / "demo" / "demo.yaml");
+  std::vector<std::size_t> cuts;
+  int lineEnds = 0;
+  for (std::size_t i = 0; i < demo.size(); ++i) {
+    if (demo[i] == '\n' && ++lineEnds % 9 == 0) cuts.push_back(i + 1);
+    if (static_cast<unsigned char>(demo[i]) == 0xC2) cuts.push_back(i + 1);
+  }
+  ScratchDir dir;
+  for (std::size_t cut : cuts) {
+    SCOPED_TRACE("cut after byte " + std::to_string(cut));
+    writeText(dir / "cut.yaml", demo.substr(0, cut));
+    const std::string cmd = "cd " + q(dir.path()) + " && timeout -s KILL 20 '" + TAVRIL_BANK_BIN +
+                            "' build cut.yaml out >out.txt 2>err.txt";
+    const int rc = std::system(cmd.c_str());
+    const int status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    EXPECT_TRUE(status == 0 || status == 1) << status;
+    EXPECT_EQ(readText(dir / "out.txt"), "");
+    std::istringstream err(readText(dir / "err.txt"));
+    std::string line;
+    int lines = 0;
+    while (std::getline(err, line)) {
+      ++lines;
+      EXPECT_EQ(line.rfind("tavril-bank: cut.yaml:", 0), 0u) << line;
+    }
+    if (status == 1) {
+      EXPECT_GE(lines, 1);
+      EXPECT_FALSE(fs::exists(dir / "out"));
+    }
+    std::error_code ec;
+    fs::remove_all(dir / "out", ec);
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      const std::string n = e.path().filename().string();
+      EXPECT_TRUE(n == "cut.yaml" || n == "err.txt" || n == "out.txt") << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace banktest
