@@ -50,6 +50,20 @@ std::string expected(const std::vector<std::string>& lines) {
   return s;
 }
 
+/// Builds and checks the case's source: both say exactly its lines and end with `status`; a refused
+/// build leaves nothing.
+void expectFindings(const ScratchDir& dir, const Case& c, int status) {
+  writeText(dir / "bad.yaml", c.source);
+  const RunResult built = runIn(dir, "build bad.yaml out");
+  EXPECT_EQ(built.status, status);
+  EXPECT_EQ(built.err, expected(c.lines));
+  EXPECT_EQ(built.out, "");
+  EXPECT_EQ(fs::exists(dir / "out" / "TAVRIL.NAM"), status == 0);
+  const RunResult checked = runIn(dir, "check bad.yaml");
+  EXPECT_EQ(checked.status, status);
+  EXPECT_EQ(checked.err, expected(c.lines));
+}
+
 std::string points(int n, const std::string& one) {
   std::string s = "[";
   for (int i = 0; i < n; ++i) s += (i ? ", " : "") + one;
@@ -149,15 +163,8 @@ TEST(BankCheck, ErrorsRefuseTheBuildWithOneLineEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    writeText(dir / "bad.yaml", c.source);
-    const RunResult built = runIn(dir, "build bad.yaml out");
-    EXPECT_EQ(built.status, 1);
-    EXPECT_EQ(built.err, expected(c.lines));
-    EXPECT_EQ(built.out, "");
+    expectFindings(dir, c, 1);
     for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename(), "bad.yaml");
-    const RunResult checked = runIn(dir, "check bad.yaml");
-    EXPECT_EQ(checked.status, 1);
-    EXPECT_EQ(checked.err, expected(c.lines));
   }
 }
 
@@ -195,12 +202,13 @@ TEST(BankCheck, WarningsArePrintedAndTheBuildGoesOn) {
       {"kind 9", bank("vle", "    - {components: [2, 1], kind: 9, reference: 1, points: [[0.5, 0.6, 20, 50], [0.5, 0.6, 100, 50]]}\n"),
        {"13: warning: VLE data set 1 point 1: P = 20 mmHg is far below the pure components' vapour pressures at "
         "50.00 °C (92.79 to 221.1 mmHg); points that far off: 1 of 2"}},
-      {"kind 6, no reference, no fixed pressure",
+      // Without Antoine constants (component 3) no fixed value is looked at.
+      {"kind 6, no fixed pressure",
        bank("vle", "    - {components: [2, 1], kind: 6, fixed: 760, reference: 1, points: [[0.5, 0.6, 0]]}\n"
-                   "    - {components: [2, 1], kind: 2, points: [[0.5, 0.6, 80]]}\n"),
+                   "    - {components: [2, 1], kind: 2, points: [[0.5, 0.6, 80]]}\n"
+                   "    - {components: [3, 4], kind: 1, points: [[0.5, 0.6, 80]]}\n"),
        {"13: warning: VLE data set 1 is of kind 6 (x and y at a fixed pressure, no temperatures), which the program "
         "never lists",
-        "14: warning: VLE data set 2 cites no reference (reference 0)",
         "14: warning: VLE data set 2 holds the pressure fixed at 0 mmHg"}},
       {"lower-case texts",
        "components:\n  - {ddb: 1, alias: WATER}\n  - {ddb: 2, alias: Chloroform, name: CHLOROFORM, formula: CHCl3}\n",
@@ -221,14 +229,7 @@ TEST(BankCheck, WarningsArePrintedAndTheBuildGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    writeText(dir / "bad.yaml", c.source);
-    const RunResult built = runIn(dir, "build bad.yaml out");
-    EXPECT_EQ(built.status, 0);
-    EXPECT_EQ(built.err, expected(c.lines));
-    EXPECT_TRUE(fs::exists(dir / "out" / "TAVRIL.NAM"));
-    const RunResult checked = runIn(dir, "check bad.yaml");
-    EXPECT_EQ(checked.status, 0);
-    EXPECT_EQ(checked.err, expected(c.lines));
+    expectFindings(dir, c, 0);
     // --strict: the same lines, refused, nothing written.
     const RunResult strict = runIn(dir, "build --strict bad.yaml strict");
     EXPECT_EQ(strict.status, 1);

@@ -298,10 +298,7 @@ class Checker {
 
   void reference(BankId id, std::size_t k, const DataSet& d, const std::map<std::int64_t, const Reference*>& refs) {
     const std::string name = dsName(id, k);
-    if (d.reference == 0) {
-      warning(dataset(id, k), name + " cites no reference (reference 0)");
-      return;
-    }
+    if (d.reference == 0) return;  // cites none
     const auto it = refs.find(d.reference);
     if (it == refs.end()) {
       error(dataset(id, k), name + " cites reference " + std::to_string(d.reference) + ", which no " + upper(id) +
@@ -433,14 +430,16 @@ class Checker {
       warning(s, name + " is of kind 6 (x and y at a fixed pressure, no temperatures), which the program never lists");
       return;
     }
+    // The rest compares the data with the components' vapour pressures.
+    const std::vector<AntoineSet> sets = antoineSets(d);
+    if (sets.empty()) return;
     const bool isothermal = d.kind == 1 || d.kind == 3 || d.kind == 5 || d.kind == 7;
     if (std::isfinite(d.fixed) && d.fixed <= 0 && d.kind != 9) {
       warning(s, name + (isothermal ? " holds the temperature fixed at " + shortest(d.fixed) + " K"
                                     : " holds the pressure fixed at " + shortest(d.fixed) + " mmHg"));
       return;
     }
-    const std::vector<AntoineSet> sets = antoineSets(d);
-    if (sets.empty() || d.kind == 5) return;
+    if (d.kind == 5) return;
     const std::size_t n = d.components.size() - 1;
     if (d.kind == 2 || d.kind == 4 || d.kind == 8) {
       boilingTemperatures(k, d, sets, 2 * n);
@@ -453,8 +452,7 @@ class Checker {
   /// point's temperature.
   void vapourPressures(std::size_t k, const DataSet& d, const std::vector<AntoineSet>& sets, std::size_t pAt,
                        std::optional<std::size_t> tAt) {
-    std::size_t flagged = 0, first = 0;
-    std::string message;
+    FarOff far;
     for (std::size_t p = 0; p < d.points.size(); ++p) {
       const double pressure = d.points[p][pAt];
       const double t = tAt ? static_cast<double>(d.points[p][*tAt]) : d.fixed - 273.15;
@@ -467,19 +465,28 @@ class Checker {
       }
       const bool below = pressure * kPlausibleFactor < lo, above = pressure > kPlausibleFactor * hi;
       if (!below && !above) continue;
-      if (flagged++ == 0) {
-        first = p;
-        message = dsName(BankId::vle, k) + " point " + std::to_string(p + 1) + ": P = " + shortest(d.points[p][pAt]) +
-                  " mmHg is far " + (below ? "below" : "above") + " the pure components' vapour pressures at " +
-                  fixed2(t) + " °C (" +
-                  (hi > 0 ? significant4(lo) + " to " + significant4(hi) + " mmHg)"
-                          : "0 mmHg: below the range of their Antoine constants)");
+      if (far.count++ == 0) {
+        far.first = p;
+        far.message = dsName(BankId::vle, k) + " point " + std::to_string(p + 1) + ": P = " +
+                      shortest(d.points[p][pAt]) + " mmHg is far " + (below ? "below" : "above") +
+                      " the pure components' vapour pressures at " + fixed2(t) + " °C (" +
+                      (hi > 0 ? significant4(lo) + " to " + significant4(hi) + " mmHg)"
+                              : "0 mmHg: below the range of their Antoine constants)");
       }
     }
-    if (flagged > 0) {
-      warning(point(BankId::vle, k, first), message + "; points that far off: " + std::to_string(flagged) + " of " +
-                                                std::to_string(d.points.size()));
-    }
+    reportFarOff(k, d, far);
+  }
+
+  /// The first point of a data set that lies far off, its message, and how many do.
+  struct FarOff {
+    std::size_t count = 0, first = 0;
+    std::string message;
+  };
+
+  void reportFarOff(std::size_t k, const DataSet& d, const FarOff& far) {
+    if (far.count == 0) return;
+    warning(point(BankId::vle, k, far.first), far.message + "; points that far off: " + std::to_string(far.count) +
+                                                  " of " + std::to_string(d.points.size()));
   }
 
   /// Isobaric points: each temperature against the pure components' boiling temperatures at the fixed
@@ -499,25 +506,21 @@ class Checker {
         hi = std::max(hi, tb);
       }
     }
-    std::size_t flagged = 0, first = 0;
-    std::string message;
+    FarOff far;
     for (std::size_t p = 0; p < d.points.size(); ++p) {
       const double t = d.points[p][tAt];
       if (!std::isfinite(t)) continue;
       const bool above = t > highest, below = t < lowest;
       if (!above && !below) continue;
-      if (flagged++ == 0) {
-        first = p;
-        message = dsName(BankId::vle, k) + " point " + std::to_string(p + 1) + ": t = " + shortest(d.points[p][tAt]) +
-                  " °C is far " + (above ? "above" : "below") + " the pure components' boiling temperatures at " +
-                  shortest(pressure) + " mmHg (" +
-                  (std::isfinite(lo) ? fixed2(lo) + " to " + fixed2(hi) + " °C)" : "none by their Antoine constants)");
+      if (far.count++ == 0) {
+        far.first = p;
+        far.message = dsName(BankId::vle, k) + " point " + std::to_string(p + 1) + ": t = " +
+                      shortest(d.points[p][tAt]) + " °C is far " + (above ? "above" : "below") +
+                      " the pure components' boiling temperatures at " + shortest(pressure) + " mmHg (" +
+                      (std::isfinite(lo) ? fixed2(lo) + " to " + fixed2(hi) + " °C)" : "none by their Antoine constants)");
       }
     }
-    if (flagged > 0) {
-      warning(point(BankId::vle, k, first), message + "; points that far off: " + std::to_string(flagged) + " of " +
-                                                std::to_string(d.points.size()));
-    }
+    reportFarOff(k, d, far);
   }
 
   void lle(std::size_t k, const DataSet& d) {
