@@ -79,6 +79,12 @@ TEST(BankCheck, ErrorsRefuseTheBuildWithOneLineEach) {
                    "        - [1.7, 0.032, 99.3]\n        - [0.5, -0.4, 80]\n"),
        {"18: error: VLE data set 1 point 1: x1 = 1.7 lies outside 0 to 1",
         "19: error: VLE data set 1 point 2: y1 = -0.4 lies outside 0 to 1"}},
+      // Mole percent typed as fractions: one line for the data set, at its first such point.
+      {"the same fault on several points",
+       bank("vle", "    - components: [2, 1]\n      kind: 2\n      fixed: 760\n      reference: 1\n      points:\n"
+                   "        - [0.28, 3.2, 99.3]\n        - [5.19, 31.8, 90.5]\n        - [25.5, 55.2, 82.3]\n"),
+       {"18: error: VLE data set 1 point 1: y1 = 3.2 lies outside 0 to 1; 2 more points likewise",
+        "19: error: VLE data set 1 point 2: x1 = 5.19 lies outside 0 to 1; 1 more point likewise"}},
       {"mole fractions adding up to more than 1",
        bank("he", "    - {components: [1, 2, 3], temperature: 25, reference: 1, points: [[0.7, 0.5, 100]]}\n"),
        {"13: error: HE data set 1 point 1: x1 + x2 = 1.2 is above 1"}},

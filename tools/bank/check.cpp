@@ -64,9 +64,9 @@ std::string fixed2(double v) {
   return r.ec == std::errc() ? std::string(buf, r.ptr) : shortest(v);
 }
 
-std::string significant4(double v) {
+std::string significant(double v, int digits) {
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 4);
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
   return std::string(buf, r.ptr);
 }
 
@@ -368,17 +368,46 @@ class Checker {
     }
   }
 
+  /// The faults of a data set's points, one line per kind of fault: the first point that has it, and
+  /// how many more do (a table typed in the wrong unit would otherwise give a line for every point).
+  class PointFaults {
+   public:
+    void add(const std::string& kind, std::size_t p, std::string message) {
+      auto [it, fresh] = faults_.try_emplace(kind, Fault{p, std::move(message), 0});
+      if (fresh) order_.push_back(kind);
+      else ++it->second.more;
+    }
+    void report(Checker& c, BankId id, std::size_t k) const {
+      for (const std::string& kind : order_) {
+        const Fault& f = faults_.at(kind);
+        std::string m = f.message;
+        if (f.more > 0) m += "; " + std::to_string(f.more) + (f.more == 1 ? " more point" : " more points") + " likewise";
+        c.error(point(id, k, f.first), m);
+      }
+    }
+
+   private:
+    struct Fault {
+      std::size_t first;
+      std::string message;
+      std::size_t more;
+    };
+    std::map<std::string, Fault> faults_;
+    std::vector<std::string> order_;
+  };
+
   /// Non-finite values and mole fractions outside their range, point by point.
   void realPoints(BankId id, std::size_t k, const DataSet& d) {
     const PointLayout l = pointLayout(id, d);
+    PointFaults faults;
     for (std::size_t p = 0; p < d.points.size(); ++p) {
       const std::vector<float>& v = d.points[p];
       const std::string at = dsName(id, k) + " point " + std::to_string(p + 1) + ": ";
       for (std::size_t i = 0; i < v.size() && i < l.names.size(); ++i) {
         if (!std::isfinite(v[i])) {
-          error(point(id, k, p), at + l.names[i] + " is " + shortest(v[i]));
+          faults.add("finite " + l.names[i], p, at + l.names[i] + " is " + shortest(v[i]));
         } else if (l.fraction[i] && (v[i] < 0 || v[i] > 1)) {
-          error(point(id, k, p), at + l.names[i] + " = " + shortest(v[i]) + " lies outside 0 to 1");
+          faults.add("range " + l.names[i], p, at + l.names[i] + " = " + shortest(v[i]) + " lies outside 0 to 1");
         }
       }
       // A sum is looked at only when each of its fractions lies within 0 to 1.
@@ -393,10 +422,11 @@ class Checker {
           each = each && std::isfinite(v[i]) && v[i] >= 0 && v[i] <= 1;
         }
         if (each && sum > 1 + kFractionSlack) {
-          error(point(id, k, p), at + names + " = " + shortest(static_cast<float>(sum)) + " is above 1");
+          faults.add("sum " + names, p, at + names + " = " + significant(sum, 6) + " is above 1");
         }
       }
     }
+    faults.report(*this, id, k);
   }
 
   const Component* componentOf(std::int64_t ddb) const {
@@ -470,7 +500,7 @@ class Checker {
         far.message = dsName(BankId::vle, k) + " point " + std::to_string(p + 1) + ": P = " +
                       shortest(d.points[p][pAt]) + " mmHg is far " + (below ? "below" : "above") +
                       " the pure components' vapour pressures at " + fixed2(t) + " °C (" +
-                      (hi > 0 ? significant4(lo) + " to " + significant4(hi) + " mmHg)"
+                      (hi > 0 ? significant(lo, 4) + " to " + significant(hi, 4) + " mmHg)"
                               : "0 mmHg: below the range of their Antoine constants)");
       }
     }
@@ -537,15 +567,17 @@ class Checker {
                    std::to_string(kMaxLlePhases));
     }
     const std::size_t per = d.components.empty() ? 0 : d.components.size() - 1;
+    PointFaults faults;
     for (std::size_t p = 0; p < d.llePoints.size(); ++p) {
       const LlePoint& pt = d.llePoints[p];
       const std::string at = name + " point " + std::to_string(p + 1);
       if (pt.mask < 1 || pt.mask > 7 || (slots < 63 && (pt.mask >> slots) != 0)) {
-        error(point(BankId::lle, k, p), at + " has phase mask " + std::to_string(pt.mask) +
-                                            "; the program writes the masks 1 to 7 of phases within the data set's " +
-                                            std::to_string(slots) + " phase slots");
+        faults.add("mask " + std::to_string(pt.mask), p,
+                   at + " has phase mask " + std::to_string(pt.mask) +
+                       "; the program writes the masks 1 to 7 of phases within the data set's " +
+                       std::to_string(slots) + " phase slots");
       }
-      if (!std::isfinite(pt.t)) error(point(BankId::lle, k, p), at + ": t is " + shortest(pt.t));
+      if (!std::isfinite(pt.t)) faults.add("finite t", p, at + ": t is " + shortest(pt.t));
       // The amounts of each present phase, in ascending phase order.
       std::vector<int> phases;
       const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(pt.mask));
@@ -557,22 +589,24 @@ class Checker {
         bool each = true;
         for (std::size_t j = 0; j < per && q * per + j < pt.amounts.size(); ++j) {
           const float a = pt.amounts[q * per + j];
-          const std::string what = at + ": phase " + std::to_string(phases[q]) + " amount of component " + std::to_string(j + 1);
+          const std::string amount = "phase " + std::to_string(phases[q]) + " amount of component " + std::to_string(j + 1);
           if (!std::isfinite(a)) {
-            error(point(BankId::lle, k, p), what + " is " + shortest(a));
+            faults.add("finite " + amount, p, at + ": " + amount + " is " + shortest(a));
             each = false;
           } else if (a < 0 || a > 100) {
-            error(point(BankId::lle, k, p), what + " = " + shortest(a) + " lies outside 0 to 100 mole percent");
+            faults.add("range " + amount, p, at + ": " + amount + " = " + shortest(a) + " lies outside 0 to 100 mole percent");
             each = false;
           }
           sum += a;
         }
         if (each && per > 1 && sum > 100 * (1 + kFractionSlack)) {
-          error(point(BankId::lle, k, p), at + ": phase " + std::to_string(phases[q]) + " amounts add up to " +
-                                              shortest(static_cast<float>(sum)) + " mole percent, above 100");
+          const std::string phase = "phase " + std::to_string(phases[q]);
+          faults.add("sum " + phase, p, at + ": " + phase + " amounts add up to " + significant(sum, 6) +
+                                            " mole percent, above 100");
         }
       }
     }
+    faults.report(*this, BankId::lle, k);
   }
 
   void gle(std::size_t k, const DataSet& d) {
