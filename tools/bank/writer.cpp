@@ -447,10 +447,10 @@ void writeDataBank(BankId id, const Databank& b, const fs::path& dir) {
   ptr.write(pointerRecord(b.count.value_or(n + 1)));
   ptr.write(pointerRecord(0));
   const std::vector<PlacedBlock> blocks = placeBlocks(id, b);
-  for (std::size_t k = 0; k < b.datasets.size(); ++k) {
-    sys.write(encodeSystemRecord(id, b.datasets[k]));
-    ptr.write(pointerRecord(blocks[k].pointer));
-    if (blocks[k].pointer != 0) data.put(blocks[k].pointer, blocks[k].words);
+  for (std::size_t i = 0; i < b.datasets.size(); ++i) {
+    sys.write(encodeSystemRecord(id, b.datasets[i]));
+    ptr.write(pointerRecord(blocks[i].pointer));
+    if (blocks[i].pointer != 0) data.put(blocks[i].pointer, blocks[i].words);
   }
   sys.close();
   ptr.close();
