@@ -3,8 +3,9 @@
 
 Seeds come from the program's own material: the layouts written in src/ (layout target), the files of
 the demo databank built from examples/demo/demo.yaml (readers target), the demo's scripted answers
-plus a session that searches every databank (session target), and the ThermoML files of the tests
-(ThermoML target).
+plus a session that searches every databank (session target), the ThermoML files of the tests
+(ThermoML target), and the demo source, the complete examples of docs/databank-source.md and sources
+with units and deliberate faults (source target).
 
     fuzz/make-corpus.py PATH/TO/tavril-bank
 """
@@ -91,10 +92,71 @@ def thermoml_seeds() -> None:
         save("fuzz_thermoml", f.read_bytes())
 
 
+SOURCES = [
+    # Units on every kind of field, columns in another order, a point with a unit of its own.
+    """components:
+  - {ddb: 1, alias: WATER, tc: 647.14 K, pc: 22.048 MPa, vc: 0.056 m3/kmol,
+     antoine1: {a: 7.99074, b: 1687.537, c: 230.170, tmin: 0, tmax: 200},
+     property: {mw: 18.015 kg/kmol, tc: 373.99 degC, pc: 22.048 MPa}}
+  - {ddb: 2, alias: ETHANOL, antoine1: {a: 8.21185, b: 1648.220, c: 230.918, tmin: 3, tmax: 96}}
+journals: [{number: 1, name: J}]
+vle:
+  references: [{number: 1, journal: 1, text: "A@ 1"}]
+  datasets:
+    - {components: [2, 1], kind: 1, fixed: 30 degC, reference: 1, columns: [P/kPa, x1/%, y1], points: [[10.473, 98.153, 0.9819]]}
+    - {components: [2, 1], kind: 9, reference: 1, columns: [x1, y1, T/degF, P/atm], points: [[0.5, 0.6, 212, 1]]}
+    - {components: [2, 1], kind: 7, fixed: 303.15 K, reference: 1, columns: [y1, P/Torr], points: [[0.5, 70]]}
+lle:
+  datasets:
+    - {components: [1, 2], pressure: 760 mmHg, columns: [t/K, phases/1],
+       points: [{mask: 3, t: 298.2, phases: [[0.981], [0.512]]}, {mask: 1, t: 30 degC, phases: [[0.999]]}]}
+he:
+  datasets:
+    - {components: [1, 2], temperature: 298.15 K, pressure: 101.325 kPa, columns: [HE/kJ/mol, x1], points: [[0.1264, 0.219]]}
+cpe:
+  datasets:
+    - {components: [1, 2], temperature: 77 degF, pressure: 1 bar, columns: [x1, CPE/cal/(mol K)], points: [[0.5, -0.25]]}
+act:
+  datasets:
+    - {components: [1, 2], t: 298.01 K, gamma: 7.62}
+gle:
+  datasets:
+    - {components: [2, 1], kind: 31, quantity: 22, punit: 4, tunit: 1, fixed: 298.15 K, columns: [P/bar, Y1/MPa], points: [[1, 0.5]]}
+    - {components: [2, 1], kind: 12, quantity: 12, tunit: 2, columns: [T, Y1/%, Z1/%], points: [[300, 0.05, 99]]}
+""",
+    # Faults on purpose: overrides, a cut file, codes the program does not interpret.
+    """deliberate_faults: true
+components: [{ddb: 1, alias: A}, {ddb: 2, alias: b}, {ddb: 3}]
+pure_count: 2
+vle:
+  count: 1
+  datasets:
+    - {components: [1, 2], kind: 12, fixed: .nan, points: [[1.7, -0.4, 5]], header: {nc: 3}, system: {points: 9}}
+    - {components: [1, 1], kind: 6, pointer: 0, points: []}
+lle:
+  datasets:
+    - {components: [1, 2], nphase: 2, pointer: 4, points: [{mask: 0, t: 1}, {mask: 7, t: 2, phases: [[1], [2]]}]}
+gle:
+  datasets:
+    - {components: [1, 2], kind: 65, quantity: 13, punit: 9, points: [[1, 2]]}
+truncate: {vle.sys: 1, pure.dat: {bytes: 100}}
+""",
+]
+
+
+def source_seeds() -> None:
+    save("fuzz_source", (ROOT / "examples" / "demo" / "demo.yaml").read_bytes())
+    doc = (ROOT / "docs" / "databank-source.md").read_text()
+    for block in re.findall(r"\n```yaml\n(.*?\n)```\n", doc, re.S):
+        save("fuzz_source", block.encode())
+    for source in SOURCES:
+        save("fuzz_source", source.encode())
+
+
 def main() -> None:
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    for target in ("fuzz_layout", "fuzz_readers", "fuzz_session", "fuzz_thermoml"):
+    for target in ("fuzz_layout", "fuzz_readers", "fuzz_session", "fuzz_thermoml", "fuzz_source"):
         shutil.rmtree(CORPUS / target, ignore_errors=True)
     with tempfile.TemporaryDirectory() as tmp:
         bank = pathlib.Path(tmp) / "demo"
@@ -104,6 +166,7 @@ def main() -> None:
     layout_seeds()
     session_seeds()
     thermoml_seeds()
+    source_seeds()
 
 
 if __name__ == "__main__":

@@ -10,10 +10,12 @@ workers=${FUZZ_WORKERS:-4}
 build=$(realpath -m "${FUZZ_BUILD_DIR:-build/fuzz}")
 # Absolute paths: the session target works in the demo databank's directory.
 seeds=$(pwd)/fuzz/corpus
+# Leaks inside the libraries the tool uses, which the targets cannot mend (see the file).
+export LSAN_OPTIONS="suppressions=$(pwd)/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)"
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_layout fuzz_readers fuzz_session fuzz_thermoml)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_layout fuzz_readers fuzz_session fuzz_report fuzz_thermoml fuzz_source)
 work="$build/long"
 mkdir -p "$work/artifacts"
 status=0
@@ -21,7 +23,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   case $target in
     fuzz_readers) max_len=90000 ;;
-    fuzz_thermoml) max_len=65536 ;;
+    fuzz_report|fuzz_thermoml|fuzz_source) max_len=65536 ;;
     *) max_len=4096 ;;
   esac
   echo "=== $target: $seconds s, $workers workers ==="

@@ -12,6 +12,7 @@ targets=(
   "fuzz_session 4096"
   "fuzz_report 65536"
   "fuzz_thermoml 65536"
+  "fuzz_source 65536"
 )
 total=${FUZZ_TOTAL_SECONDS:-120}
 seconds=${FUZZ_SECONDS:-$(( total / ${#targets[@]} ))}
@@ -19,6 +20,8 @@ seconds=${FUZZ_SECONDS:-$(( total / ${#targets[@]} ))}
 build=$(realpath -m "${FUZZ_BUILD_DIR:-build/fuzz}")
 # Absolute paths: the session target works in the demo databank's directory.
 seeds=$(pwd)/fuzz/corpus
+# Leaks inside the libraries the tool uses, which the targets cannot mend (see the file).
+export LSAN_OPTIONS="suppressions=$(pwd)/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)"
 work="$build/run-short"

@@ -170,7 +170,7 @@ TEST(ActSession, ComponentTestOnTheStretchesOfTheChosenComponents) {
   // Records: 1 (1,1) self pair; 2 (1,2); 3 (1,3) with an unchosen partner; 4 (2,1), found only through
   // component 2's stretch; 5 (3,1), filed under the unchosen component 3 but reached through a pointer
   // record of component 2 that runs on to record 5: its component 1 is no session component.
-  buildBank(dir, kBankHead + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kBankHead + R"(
   datasets:
     - {components: [1, 1], reference: 1, t: 10.0, gamma: 1.5}
     - {components: [1, 2], reference: 1, t: 20.0, gamma: 2.5}
@@ -295,7 +295,7 @@ TEST(ActSession, DamagedPointerAndSystemFilesAreCutToWhatExists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    buildBank(dir, kBankHead + sets + c.extra);
+    buildBank(dir, "deliberate_faults: true\n" + kBankHead + sets + c.extra);
     RunResult r = runTavril(dir, choose({"1", "2"}) + Answers{"4", "", "", "X", "N", "N", "N"});
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string after = r.output.substr(std::min(r.output.size(), r.output.find(kMinPrompt) + kMinPrompt.size()));

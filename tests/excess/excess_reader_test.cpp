@@ -33,6 +33,7 @@ class ExcessReaderTest : public ::testing::Test {
   }
   void SetUp() override {
     buildBank(dir, R"(
+deliberate_faults: true
 components:
   - {ddb: 1, alias: COMPA, name: COMPONENT A}
   - {ddb: 2, alias: COMPB, name: COMPONENT B}

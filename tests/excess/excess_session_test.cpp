@@ -40,9 +40,10 @@ struct Bank {
 const Bank kHe{"he", "3", "HE", "HE "};
 const Bank kCpe{"cpe", "6", "CPE", "CPE"};
 
-/// The databank source with the given data sets (YAML list items, each indented by four blanks).
+/// The databank source with the given data sets (YAML list items, each indented by four blanks). The
+/// tables force damaged counts and headers on purpose, which the builder's checks would refuse.
 std::string bankSource(const Bank& bank, const std::string& datasets) {
-  return kComponents + bank.key + ":\n" + kReferences + "  datasets:\n" + datasets;
+  return "deliberate_faults: true\n" + kComponents + bank.key + ":\n" + kReferences + "  datasets:\n" + datasets;
 }
 
 /// The two reference lines of reference 1 and the component lines, as the data groups show them.

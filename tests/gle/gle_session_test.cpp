@@ -89,7 +89,7 @@ TEST(GleSession, BoundsAndWriterModesOneAndThree) {
 // 760.38 (a conversion a little off either way would print 760.13 or 760.37).
 TEST(GleSession, ConversionsAndWriterModeTwo) {
   TempDir dir;
-  buildBank(dir, kGleComponents + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kGleComponents + R"(
     - {components: [3, 1], kind: 31, quantity: 20, punit: 2, tunit: 1, fixed: 25, reference: 1,
        points: [[760, 615634], [1520, 600000], [760.125, 615634], [760.375, 615634]]}
     - {components: [3, 1], kind: 22, quantity: 12, punit: 2, tunit: 2, fixed: 760, reference: 1,
@@ -286,7 +286,7 @@ TEST(GleSession, RefusedDataSetsAndDamagedDirectory) {
   std::string points151;
   for (int i = 0; i < 151; ++i) points151 += std::string(i ? ", " : "") + "[25, 0.001]";
   TempDir dir;
-  buildBank(dir, kGleComponents + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kGleComponents + R"(
     - {components: [3, 1], kind: 11, quantity: 12, punit: 2, tunit: 1, fixed: 760, reference: 1, pointer: 256,
        points: [[10, 0.001], [20, 0.002], [30, 0.003]]}
     - {components: [3, 1, 2, 4, 5], kind: 11, quantity: 12, punit: 2, tunit: 1, fixed: 760, reference: 1,

@@ -212,7 +212,7 @@ TEST(LleWriter, RowsFollowThePhaseMasksWithOneDataLabelAndEndMarks) {
     - {components: [1, 2], reference: 1, points: [{mask: 4, t: 7, phases: [[3]]}]}
     - {components: [1, 2], reference: 1, points: [{mask: 2, t: 8, phases: [[3]]}, {mask: 3, t: 9, phases: [[4], [5]]}, {mask: 4, t: 9.5, phases: [[6]]}]}
 )";
-  const LleRun run = runLle(sets, {1, 2}, {"", "", "", ""}, {"1"});
+  const LleRun run = runLle(sets, {1, 2}, {"", "", "", ""}, {"1"}, "deliberate_faults: true\n");
   EXPECT_EQ(run.status, 0);
   // The pattern: point 1's mask, replaced by each later mask of two or more phases (3, 5 and above).
   EXPECT_EQ(run.console,
@@ -357,7 +357,7 @@ TEST(LleWriter, DataGroupsWithoutRowsAreWithdrawnAndTheirNumberReused) {
   // With no upper temperature bound below 1.0E38 even the data set without points is found. Data set 6
   // neither writes its first nor its last point: "DATA" goes on the first row written and the last row
   // written has no "/".
-  const LleRun run = runLle(sets, {1, 2}, {"", "", "1E38", ""}, {"ALL"});
+  const LleRun run = runLle(sets, {1, 2}, {"", "", "1E38", ""}, {"ALL"}, "deliberate_faults: true\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console,
             foundLine(6) + groupPage({1, 2}, {"                 1       T =    25.00 -    25.00         1",
@@ -420,7 +420,7 @@ TEST(LleSearch, DamagedOrTooLargeDataSetsAreSkipped) {
       "    - {components: [1, 2], reference: 1, " + point + "}\n"
       "    - {components: [1, 2], reference: 1, pointer: 251, " + point + "}\n";
   // The data file ends after its first record: the last block's header runs past it.
-  const LleRun run = runLle(sets, {1, 2, 3, 4, 5}, {"", "", "", ""}, {""}, "truncate: {lle.dat: 1}\n");
+  const LleRun run = runLle(sets, {1, 2, 3, 4, 5}, {"", "", "", ""}, {""}, "deliberate_faults: true\ntruncate: {lle.dat: 1}\n");
   EXPECT_EQ(run.status, 0);
   std::string skipped;
   for (int k : {1, 2, 3, 4, 5, 7}) {

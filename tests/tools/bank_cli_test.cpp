@@ -10,19 +10,6 @@ namespace {
 
 const fs::path kDemo = fs::path(TAVRIL_SOURCE_DIR) / "examples" / "demo" / "demo.yaml";
 
-/// Every file of two directories, byte for byte.
-void expectSameFiles(const fs::path& a, const fs::path& b) {
-  std::set<std::string> na, nb;
-  for (const auto& e : fs::directory_iterator(a)) na.insert(e.path().filename().string());
-  for (const auto& e : fs::directory_iterator(b)) nb.insert(e.path().filename().string());
-  EXPECT_EQ(na, nb);
-  for (const std::string& n : na) {
-    if (nb.count(n)) {
-      EXPECT_TRUE(readText(a / n) == readText(b / n)) << n << " differs";
-    }
-  }
-}
-
 /// build(source) -> dump -> build gives the same files.
 void expectRoundTrip(const ScratchDir& dir, const fs::path& source) {
   RunResult r = runBank("build " + q(source) + " " + q(dir / "first"), dir.path());
@@ -40,9 +27,42 @@ TEST(BankTool, DemoRoundTrip) {
   expectRoundTrip(dir, kDemo);
 }
 
+// The demo source gives its values with units where that makes it clearer; the files it builds are still
+// those of its values in the stored units, byte for byte. demo-files.sha256 holds the SHA-256 of every
+// file built from the demo as it was before it had units (sha256sum of the files in name order).
+TEST(BankTool, DemoWithUnitsBuildsTheFilesOfItsStoredValues) {
+  ScratchDir dir;
+  RunResult r = runBank("build " + q(kDemo) + " " + q(dir / "demo"), dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string sums = "cd " + q(dir / "demo") + " && sha256sum $(ls | LC_ALL=C sort) > " + q(dir / "sums.txt");
+  ASSERT_EQ(std::system(sums.c_str()), 0);
+  EXPECT_EQ(readText(dir / "sums.txt"), readText(fs::path(TAVRIL_SOURCE_DIR) / "tests" / "tools" / "demo-files.sha256"));
+}
+
+// Every ```yaml block of the source format's documentation is a complete source that builds with
+// --strict without a word.
+TEST(BankTool, DocumentedExamplesBuildWithoutAWord) {
+  const std::string doc = readText(fs::path(TAVRIL_SOURCE_DIR) / "docs" / "databank-source.md");
+  int examples = 0;
+  for (std::size_t at = doc.find("\n```yaml\n"); at != std::string::npos; at = doc.find("\n```yaml\n", at + 1)) {
+    const std::size_t begin = at + 9;
+    const std::size_t end = doc.find("\n```\n", begin);
+    ASSERT_NE(end, std::string::npos);
+    ++examples;
+    SCOPED_TRACE("example " + std::to_string(examples) + ":\n" + doc.substr(begin, end - begin));
+    ScratchDir dir;
+    writeText(dir / "example.yaml", doc.substr(begin, end + 1 - begin));
+    RunResult r = runBank("build --strict " + q(dir / "example.yaml") + " " + q(dir / "bank"), dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists(dir / "bank" / "TAVRIL.NAM"));
+  }
+  EXPECT_EQ(examples, 6);  // one per databank, HE and CPE together, and the source-only keys
+}
+
 TEST(BankTool, FaultForcingSourceRoundTrip) {
   ScratchDir dir;
-  writeText(dir / "faults.yaml", std::string(kFourComponents) +
+  writeText(dir / "faults.yaml", std::string("deliberate_faults: true\n") + kFourComponents +
                                      "  - {ddb: 6, number: -2, alias: \" LEADING\", text2: \"QUOTE \\\" MARK\"}\n"
                                      "pure_count: 8\n"
                                      "journals:\n"

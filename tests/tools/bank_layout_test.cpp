@@ -8,7 +8,7 @@ namespace {
 
 TEST(BankLayout, VleSystemPointerAndBlock) {
   ScratchDir dir;
-  fs::path bank = build(dir, std::string(kFourComponents) +
+  fs::path bank = build(dir, std::string("deliberate_faults: true\n") + kFourComponents +
                                  "vle:\n"
                                  "  datasets:\n"
                                  "    - {components: [2, 1], kind: 1, fixed: 303.15, reference: 7,\n"
@@ -60,7 +60,7 @@ TEST(BankLayout, VleSystemPointerAndBlock) {
 
 TEST(BankLayout, LleSystemAndBlockWithOddStarts) {
   ScratchDir dir;
-  fs::path bank = build(dir, std::string(kFourComponents) +
+  fs::path bank = build(dir, std::string("deliberate_faults: true\n") + kFourComponents +
                                  "lle:\n"
                                  "  datasets:\n"
                                  "    - components: [1, 2]\n"
@@ -115,7 +115,7 @@ TEST(BankLayout, LleSystemAndBlockWithOddStarts) {
 
 TEST(BankLayout, HeAndCpeBlocksOnOddAndEvenWords) {
   ScratchDir dir;
-  fs::path bank = build(dir, std::string(kFourComponents) +
+  fs::path bank = build(dir, std::string("deliberate_faults: true\n") + kFourComponents +
                                  "he:\n"
                                  "  datasets:\n"
                                  "    - {components: [3, 2, 1], temperature: 25, pressure: 760, kind: 4, reference: 9,\n"
@@ -160,7 +160,7 @@ TEST(BankLayout, HeAndCpeBlocksOnOddAndEvenWords) {
 
 TEST(BankLayout, GleBlockWithSecondValues) {
   ScratchDir dir;
-  fs::path bank = build(dir, std::string(kFourComponents) +
+  fs::path bank = build(dir, std::string("deliberate_faults: true\n") + kFourComponents +
                                  "gle:\n"
                                  "  datasets:\n"
                                  "    - {components: [4, 1], kind: 12, quantity: 12, punit: 1, tunit: 2, fixed: 1.0,\n"
@@ -197,7 +197,7 @@ TEST(BankLayout, GleBlockWithSecondValues) {
 
 TEST(BankLayout, ActRecordsSortedByFirstComponentWithPointerStretches) {
   ScratchDir dir;
-  fs::path bank = build(dir, std::string(kFourComponents) +
+  fs::path bank = build(dir, std::string("deliberate_faults: true\n") + kFourComponents +
                                  "act:\n"
                                  "  datasets:\n"
                                  "    - {components: [3, 1], reference: 1, t: 20, gamma: 2.5}\n"
@@ -232,7 +232,7 @@ TEST(BankLayout, ActRecordsSortedByFirstComponentWithPointerStretches) {
 
 TEST(BankLayout, CommonFiles) {
   ScratchDir dir;
-  fs::path bank = build(dir,
+  fs::path bank = build(dir, "deliberate_faults: true\n"
                         "components:\n"
                         "  - ddb: 1\n"
                         "    alias: WATER\n"
@@ -364,7 +364,7 @@ TEST(BankLayout, PropertyDirectoryRunsIntoFurtherRecords) {
 
 TEST(BankLayout, StorageEdgeCases) {
   ScratchDir dir;
-  fs::path bank = build(dir, std::string(kFourComponents) +
+  fs::path bank = build(dir, std::string("deliberate_faults: true\n") + kFourComponents +
                                  "vle:\n"
                                  "  tail_fill: 171\n"
                                  "  datasets:\n"
@@ -416,7 +416,7 @@ TEST(BankLayout, StorageEdgeCases) {
 
 TEST(BankLayout, BlockAtWord257StartsRecordTwo) {
   ScratchDir dir;
-  fs::path bank = build(dir, std::string(kFourComponents) +
+  fs::path bank = build(dir, std::string("deliberate_faults: true\n") + kFourComponents +
                                  "gle:\n"
                                  "  datasets:\n"
                                  "    - {components: [1, 2], kind: 11, pointer: 257, points: [[300, 0.5]]}\n");
@@ -430,7 +430,7 @@ TEST(BankLayout, BlockAtWord257StartsRecordTwo) {
 
 TEST(BankLayout, FilesCutAfterRecordsOrBytes) {
   ScratchDir dir;
-  fs::path bank = build(dir, std::string(kFourComponents) +
+  fs::path bank = build(dir, std::string("deliberate_faults: true\n") + kFourComponents +
                                  "vle:\n"
                                  "  datasets:\n"
                                  "    - {components: [1, 2], kind: 1, points: [[0.5, 0.6, 7]]}\n"

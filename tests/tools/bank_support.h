@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,19 @@ inline bool allBytes(const std::vector<std::uint8_t>& b, std::size_t from, std::
     if (b.at(i) != value) return false;
   }
   return true;
+}
+
+/// Every file of two directories, byte for byte.
+inline void expectSameFiles(const fs::path& a, const fs::path& b) {
+  std::set<std::string> na, nb;
+  for (const auto& e : fs::directory_iterator(a)) na.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(b)) nb.insert(e.path().filename().string());
+  EXPECT_EQ(na, nb);
+  for (const std::string& n : na) {
+    if (nb.count(n)) {
+      EXPECT_TRUE(readText(a / n) == readText(b / n)) << n << " differs";
+    }
+  }
 }
 
 /// Components 1 to 4 with nothing but an alias, the usual start of a small test source.

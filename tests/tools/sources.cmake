@@ -6,5 +6,7 @@ list(APPEND TAVRIL_TEST_SOURCES
   tests/tools/thermoml_session_test.cpp
   tests/tools/thermoml_import_test.cpp
   tests/tools/bank_export_test.cpp
-  tests/tools/thermoml_damage_test.cpp)
+  tests/tools/thermoml_damage_test.cpp
+  tests/tools/bank_units_test.cpp
+  tests/tools/bank_check_test.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/report/sources.cmake)

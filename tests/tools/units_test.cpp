@@ -49,6 +49,21 @@ TEST(Units, ConvertsToTheStoredUnit) {
   }
 }
 
+TEST(Units, ConvertedValuesAreTheDecimalsTheyStandFor) {
+  const Units units;
+  // Exactly the doubles that typing the stored value gives: the conversion's last-bit noise
+  // (298.15 - 273.15 = 24.999999999999977 in binary arithmetic) is rounded away at 15 digits.
+  const Case cases[] = {
+      {298.15, "K", kCelsius, 25.0},          {298.01, "K", kCelsius, 24.86},
+      {372.45, "K", kCelsius, 99.3},          {101.325, "kPa", kMmHg, 760.0},
+      {0.1264, "kJ/mol", kMolarEnergy, 126.4}, {98.153, "%", kFraction, 0.98153},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " " + c.unit);
+    EXPECT_EQ(units.toStored(c.value, c.unit, c.quantity), c.stored);
+  }
+}
+
 TEST(Units, RefusesUnknownAndMismatchedUnits) {
   const Units units;
   const struct {

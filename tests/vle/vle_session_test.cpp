@@ -184,7 +184,7 @@ vle:
 
 TEST(VleSession, RowLayoutsOfEveryKindAndSize) {
   TempDir dir;
-  buildBank(dir, kComponents + "vle:\n" + kReferences + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kComponents + "vle:\n" + kReferences + R"(
   datasets:
     - {components: [1, 2], kind: 3, fixed: 298.15, reference: 1, points: [[0.1, 0.3, 100.0]]}
     - {components: [1, 2], kind: 5, fixed: 298.15, reference: 1, points: [[0.1, 0.3, 0.0]]}
@@ -346,7 +346,9 @@ TEST(VleSession, LargeBlocksAreReadWhole) {
     binary += std::string(p > 1 ? ", " : "") + "[" + binaryX(p) + ", " + binaryY(p) + ", " + binaryP(p) + "]";
   }
   TempDir dir;
-  buildBank(dir, kComponents + "vle:\n" + kReferences + "  datasets:\n" +
+  // The test patterns are no mixtures (their y add up to 1.5, their pressures match no component's
+  // vapour pressure): the builder's checks are told so.
+  buildBank(dir, "deliberate_faults: true\n" + kComponents + "vle:\n" + kReferences + "  datasets:\n" +
                      "    - {components: [1, 2, 3, 4], kind: 9, reference: 1, points: [" + quaternary + "]}\n" +
                      "    - {components: [1, 2], kind: 1, fixed: 323.15, reference: 1, pointer: 2555, points: [" + binary +
                      "]}\n");
@@ -410,7 +412,7 @@ TEST(VleSession, LargeBlocksAreReadWhole) {
 // point; data set 5 lies behind the end of the system file.
 TEST(VleSession, DamagedDataSetsAreRefusedWithOneLine) {
   TempDir dir;
-  buildBank(dir, kComponents + "vle:\n" + kReferences + R"(
+  buildBank(dir, "deliberate_faults: true\n" + kComponents + "vle:\n" + kReferences + R"(
   datasets:
     - {components: [1, 2, 3, 4, 5], kind: 1, fixed: 298.15, reference: 1,
        points: [[0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 100.0]]}

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "check.h"
 #include "encoding.h"
 #include "model.h"
 #include "source_text.h"
@@ -113,16 +114,7 @@ std::size_t componentSlots(const ByteVec& rec, std::size_t at, std::size_t room)
 /// the defaults would give.
 class Reader {
  public:
-  Reader(const fs::path& dir, bool anyText) : dir_(dir), anyText_(anyText) {
-    std::ifstream nam(dir / "TAVRIL.NAM");
-    if (!nam) throw std::runtime_error("cannot open " + (dir / "TAVRIL.NAM").string());
-    std::string line;
-    while (std::getline(nam, line)) names_.push_back(trimRight(line));
-    if (names_.size() < 33) {
-      throw std::runtime_error("name file " + (dir / "TAVRIL.NAM").string() + " has " + std::to_string(names_.size()) +
-                               " lines, 33 are needed");
-    }
-  }
+  Reader(const fs::path& dir, bool anyText) : dir_(dir), anyText_(anyText), names_(readNameFile(dir)) {}
 
   Source run() {
     components();
@@ -491,10 +483,26 @@ class Reader {
 
 }  // namespace
 
+std::vector<std::string> readNameFile(const fs::path& dir) {
+  std::ifstream nam(dir / "TAVRIL.NAM");
+  if (!nam) throw std::runtime_error("cannot open " + (dir / "TAVRIL.NAM").string());
+  std::vector<std::string> names;
+  std::string line;
+  while (std::getline(nam, line)) names.push_back(trimRight(line));
+  if (names.size() < 33) {
+    throw std::runtime_error("name file " + (dir / "TAVRIL.NAM").string() + " has " + std::to_string(names.size()) +
+                             " lines, 33 are needed");
+  }
+  return names;
+}
+
 Source readDirectory(const fs::path& dir, bool anyText) { return Reader(dir, anyText).run(); }
 
 std::string dumpDirectory(const fs::path& dir) {
-  return writeSource(readDirectory(dir), "Databank source dumped by tavril-bank from " + dir.string());
+  Source src = readDirectory(dir);
+  // What the checks refuse builds again only with the key that says so.
+  src.deliberateFaults = countFindings(checkDatabank(src)).errors > 0;
+  return writeSource(src, "Databank source dumped by tavril-bank from " + dir.string());
 }
 
 }  // namespace bank

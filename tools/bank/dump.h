@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model.h"
 
 namespace bank {
+
+/// The lines of dir/TAVRIL.NAM (at least 33), trailing blanks removed. Throws std::runtime_error.
+std::vector<std::string> readNameFile(const std::filesystem::path& dir);
 
 /// The databank of `dir` (the files its TAVRIL.NAM names) as a source would describe it, with overrides
 /// (counts, pointers, header and system values) only where the files differ from what the defaults

@@ -1,17 +1,22 @@
-// tavril-bank: builds databank directories from a readable source, dumps them back, imports ThermoML
-// files into a source, exports a databank's points as CSV or JSON, and makes seeded synthetic
-// databanks for benchmarks.
+// tavril-bank: builds databank directories from a readable source, checks sources and databanks,
+// dumps them back, imports ThermoML files into a source, exports a databank's points as CSV or JSON,
+// and makes seeded synthetic databanks for benchmarks.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "check.h"
 #include "commands.h"
 #include "dump.h"
 #include "output_dir.h"
@@ -35,17 +40,71 @@ int writeInto(const fs::path& dir, const std::vector<fs::path>& inputs,
   return 0;
 }
 
+/// Reads a source; a fault is reported as "tavril-bank: FILE:LINE: what" and gives nothing.
+std::optional<bank::Source> readSourceOrReport(const std::string& path) {
+  try {
+    return bank::readSource(path);
+  } catch (const bank::SourceError& e) {
+    std::cerr << "tavril-bank: " << path;
+    if (e.line > 0) std::cerr << ":" << e.line;
+    std::cerr << ": " << e.what() << "\n";
+    return std::nullopt;
+  }
+}
+
+/// Writes one line per finding to standard error, in the order of their lines when they are all places
+/// in one file (a source), and says whether they stop the run: an error, or with `strict` a warning.
+bool reportFindings(const std::vector<bank::Finding>& findings,
+                    const std::function<bank::Place(const bank::Subject&)>& place, bool oneFile, bool strict) {
+  std::vector<std::pair<bank::Place, const bank::Finding*>> lines;
+  for (const bank::Finding& f : findings) lines.emplace_back(place(f.subject), &f);
+  if (oneFile) {
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first.line < b.first.line; });
+  }
+  for (const auto& [where, f] : lines) std::cerr << bank::findingLine(where, *f) << "\n";
+  const bank::FindingCount count = bank::countFindings(findings);
+  return count.errors > 0 || (strict && count.warnings > 0);
+}
+
+/// `check SOURCE|DIR`: status 1 when an error (with --strict: a warning too) is found.
+int checkCommand(const std::string& path, bool strict) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    try {
+      const std::vector<std::string> names = bank::readNameFile(path);
+      const bank::Source src = bank::readDirectory(path);
+      auto place = [&](const bank::Subject& s) { return bank::placeInDirectory(path, names, s); };
+      return reportFindings(bank::checkDatabank(src), place, false, strict) ? 1 : 0;
+    } catch (const std::exception& e) {
+      std::cerr << "tavril-bank: " << path << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
+  const std::optional<bank::Source> src = readSourceOrReport(path);
+  if (!src) return 1;
+  auto place = [&](const bank::Subject& s) { return bank::placeInSource(path, *src, s); };
+  return reportFindings(bank::checkDatabank(*src), place, true, strict) ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Builds, dumps and synthesises TAVRIL databank directories."};
+  CLI::App app{"Builds, checks, dumps and synthesises TAVRIL databank directories."};
   app.require_subcommand(1);
 
   std::string source, outDir;
+  bool buildStrict = false;
   CLI::App* build = app.add_subcommand("build", "Compile a databank source (YAML) into a databank directory");
   build->add_option("SOURCE", source, "databank source file")->required();
   build->add_option("DIR", outDir, "databank directory to write into (files the tool did not write there stay)")
       ->required();
+  build->add_flag("--strict", buildStrict, "refuse the build on warnings too");
+
+  std::string checkPath;
+  bool checkStrict = false;
+  CLI::App* check = app.add_subcommand("check", "Check a databank source, or a built databank directory");
+  check->add_option("SOURCE|DIR", checkPath, "databank source file or databank directory")->required();
+  check->add_flag("--strict", checkStrict, "count warnings as errors (exit status 1)");
 
   std::string dumpDir;
   CLI::App* dump = app.add_subcommand("dump", "Print a databank directory in the source format");
@@ -76,16 +135,14 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   if (build->parsed()) {
-    bank::Source src;
-    try {
-      src = bank::readSource(source);
-    } catch (const bank::SourceError& e) {
-      std::cerr << "tavril-bank: " << source;
-      if (e.line > 0) std::cerr << ":" << e.line;
-      std::cerr << ": " << e.what() << "\n";
-      return 1;
+    const std::optional<bank::Source> src = readSourceOrReport(source);
+    if (!src) return 1;
+    // A source that damages its databank on purpose is built as it stands.
+    if (!src->deliberateFaults) {
+      auto place = [&](const bank::Subject& s) { return bank::placeInSource(source, *src, s); };
+      if (reportFindings(bank::checkDatabank(*src), place, true, buildStrict)) return 1;
     }
-    return writeInto(outDir, {source}, [&](const fs::path& staging) { bank::writeDirectory(src, staging); });
+    return writeInto(outDir, {source}, [&](const fs::path& staging) { bank::writeDirectory(*src, staging); });
   }
   if (import->parsed() || exp->parsed()) {
     try {
@@ -98,6 +155,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (check->parsed()) return checkCommand(checkPath, checkStrict);
   if (dump->parsed()) {
     try {
       std::string text = bank::dumpDirectory(dumpDir);

@@ -24,6 +24,7 @@ struct PropertyEntry {
   std::string name;  // 12 characters
   double mw = kMissingConstant, tc = kMissingConstant, pc = kMissingConstant;
   double vc = kMissingConstant, zc = kMissingConstant, zra = kMissingConstant;
+  int line = 0;
 };
 
 struct Component {
@@ -49,6 +50,7 @@ struct Reference {
   std::int64_t journal = 0;
   std::string text;
   std::string doi;  // kept in the source only; the reference file holds what the text carries
+  int line = 0;
 };
 
 struct LlePoint {
@@ -76,6 +78,7 @@ struct DataSet {
   std::map<std::string, std::int64_t> system;  // forced system record values
   std::string note;  // comment lines written above the data set in source text (not read back)
   int line = 0;
+  std::vector<int> pointLines;  // source line of each point (0 when not read from a source)
 };
 
 struct ActPointer {
@@ -94,6 +97,7 @@ struct Databank {
   std::int64_t tailFill = 0;
   std::vector<DataSet> datasets;
   std::vector<ActPointer> actPointers;
+  std::map<std::string, int> keyLines;  // source lines of the fault-forcing keys given
 };
 
 /// A cut of one written file: after `amount` records, or bytes.
@@ -110,6 +114,10 @@ struct Source {
   std::vector<PropertyEntry> properties;  // top-level entries, after the components' own
   std::array<Databank, 6> banks;
   std::map<std::string, Truncation> truncate;
+  /// The source damages the databank on purpose (for tests of damaged files): the checks report what
+  /// they find but do not stop the build.
+  bool deliberateFaults = false;
+  std::map<std::string, int> keyLines;  // source lines of the fault-forcing keys given
 
   Databank& bank(BankId id) { return banks[static_cast<int>(id)]; }
   const Databank& bank(BankId id) const { return banks[static_cast<int>(id)]; }

@@ -8,13 +8,21 @@
 
 namespace bank {
 
-/// A fault in a source file: the line (1-based, 0 when unknown) and what is wrong.
+/// The text with its control characters written as escapes (\n, \t, \x01), so that a message quoting
+/// a source's text stays one line.
+std::string oneLine(const std::string& text);
+
+/// A fault in a source file: the line (1-based, 0 when unknown) and what is wrong, in one line.
 struct SourceError : std::runtime_error {
   int line;
-  SourceError(int l, const std::string& what) : std::runtime_error(what), line(l) {}
+  SourceError(int l, const std::string& what) : std::runtime_error(oneLine(what)), line(l) {}
 };
 
-/// Reads and checks a source file; throws SourceError on the first fault found.
+class Units;
+
+/// Reads a source file (with a unit database of its own); throws SourceError on the first fault found.
 Source readSource(const std::string& path);
+/// Reads the text of a source with the given unit database; throws SourceError.
+Source readSourceText(const std::string& text, const Units& units);
 
 }  // namespace bank

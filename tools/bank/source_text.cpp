@@ -33,6 +33,10 @@ class Writer {
       if (static_cast<unsigned char>(c) < 32) c = ' ';
     }
     o_ << "# " << comment << "\n";
+    if (src_.deliberateFaults) {
+      o_ << "# The checks find errors in this databank (tavril-bank check names them); it builds only as it stands:\n"
+         << "deliberate_faults: true\n";
+    }
     components();
     if (src_.pureCount) o_ << "pure_count: " << *src_.pureCount << "\n";
     properties();

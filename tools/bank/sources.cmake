@@ -10,6 +10,7 @@ pkg_check_modules(UDUNITS2 REQUIRED IMPORTED_TARGET udunits)
 find_package(pugixml REQUIRED)
 set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/units.cpp

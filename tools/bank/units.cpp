@@ -3,6 +3,7 @@
 #include <udunits2.h>
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace bank {
@@ -20,6 +21,16 @@ struct UnitPtr {
 };
 
 std::string quoted(std::string_view unit) { return "'" + std::string(unit) + "'"; }
+
+/// The value rounded to 15 significant digits (the most a double holds for every decimal text).
+double roundedTo15Digits(double v) {
+  if (!std::isfinite(v) || v == 0) return v;
+  char buf[40];
+  const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+  double r = v;
+  std::from_chars(buf, written.ptr, r);
+  return r;
+}
 
 std::string trim(std::string_view s) {
   std::size_t b = 0, e = s.size();
@@ -86,7 +97,7 @@ double Units::convert(double value, std::string_view from, std::string_view to, 
   if (converter == nullptr) throw UnitError(quoted(from) + " is not a unit of " + std::string(quantityName));
   const double result = cv_convert_double(converter, value);
   cv_free(converter);
-  return result;
+  return roundedTo15Digits(result);
 }
 
 double Units::toStored(double value, std::string_view unit, const Quantity& quantity) const {

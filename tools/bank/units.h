@@ -23,6 +23,14 @@ inline constexpr Quantity kMmHg{"pressure", "mmHg"};
 inline constexpr Quantity kKiloPascal{"pressure", "kPa"};
 inline constexpr Quantity kMolarEnergy{"molar enthalpy", "J/mol"};
 inline constexpr Quantity kMolarHeatCapacity{"molar heat capacity", "J/(mol K)"};
+inline constexpr Quantity kAtmosphere{"pressure", "atm"};
+inline constexpr Quantity kPascal{"pressure", "Pa"};
+inline constexpr Quantity kMolarMass{"molar mass", "g/mol"};
+inline constexpr Quantity kMolarVolumeCm3{"molar volume", "cm3/mol"};
+inline constexpr Quantity kMolarVolumeM3{"molar volume", "m3/kmol"};
+/// Compositions: a mole fraction stored as a fraction ("1") or in mole percent ("%").
+inline constexpr Quantity kFraction{"mole fraction", "1"};
+inline constexpr Quantity kPercent{"mole fraction", "%"};
 
 /// A unit text that names no unit, or one that is not a unit of the quantity asked for. The message
 /// says which ("unknown unit 'kpa'", "'kPa' is not a unit of temperature").
@@ -47,6 +55,8 @@ class Units {
   /// The value, given in `unit`, in the quantity's stored unit. Throws UnitError.
   double toStored(double value, std::string_view unit, const Quantity& quantity) const;
   /// The value converted from one unit to another of the same quantity (named in messages). Throws UnitError.
+  /// A converted value is rounded to 15 significant digits: what is left of the binary arithmetic of
+  /// the conversion goes, so that 298.15 K is exactly the 25 °C that typing 25 gives.
   double convert(double value, std::string_view from, std::string_view to, std::string_view quantityName) const;
   /// True when `unit` is a unit of the quantity (a known unit of the same dimension).
   bool isUnitOf(std::string_view unit, const Quantity& quantity) const;

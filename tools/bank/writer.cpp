@@ -442,6 +442,30 @@ void writeActFiles(const Databank& b, std::int64_t highest, const fs::path& dir)
   pf.close();
 }
 
+}  // namespace
+
+std::vector<PlacedBlock> placeBlocks(BankId id, const Databank& b) {
+  std::vector<PlacedBlock> blocks;
+  std::int64_t next = 1;
+  for (const DataSet& d : b.datasets) {
+    PlacedBlock block;
+    block.pointer = next;
+    if (d.pointer) {
+      block.pointer = *d.pointer;
+    } else if (id == BankId::lle && block.pointer % 2 == 0) {
+      ++block.pointer;  // LLE blocks start on odd words
+    }
+    if (block.pointer != 0) {
+      block.words = encodeBlock(id, d, block.pointer);
+      next = std::max(next, block.pointer + static_cast<std::int64_t>(block.words.size()));
+    }
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+namespace {
+
 void writeDataBank(BankId id, const Databank& b, const fs::path& dir) {
   std::string k = bankKey(id);
   OutFile sys(dir / (k + ".sys"));
@@ -451,20 +475,11 @@ void writeDataBank(BankId id, const Databank& b, const fs::path& dir) {
   for (int r = 1; r <= 8; ++r) ptr.write(pointerRecord(0));
   ptr.write(pointerRecord(b.count.value_or(n + 1)));
   ptr.write(pointerRecord(0));
-  std::int64_t next = 1;
-  for (const DataSet& d : b.datasets) {
-    sys.write(encodeSystemRecord(id, d));
-    std::int64_t p = next;
-    if (d.pointer) {
-      p = *d.pointer;
-    } else if (id == BankId::lle && p % 2 == 0) {
-      ++p;  // LLE blocks start on odd words
-    }
-    ptr.write(pointerRecord(p));
-    if (p == 0) continue;
-    std::vector<std::uint16_t> words = encodeBlock(id, d, p);
-    data.put(p, words);
-    next = std::max(next, p + static_cast<std::int64_t>(words.size()));
+  const std::vector<PlacedBlock> blocks = placeBlocks(id, b);
+  for (std::size_t i = 0; i < b.datasets.size(); ++i) {
+    sys.write(encodeSystemRecord(id, b.datasets[i]));
+    ptr.write(pointerRecord(blocks[i].pointer));
+    if (blocks[i].pointer != 0) data.put(blocks[i].pointer, blocks[i].words);
   }
   sys.close();
   ptr.close();

@@ -61,6 +61,13 @@ class DataFileWriter {
 
 /// Encodes a data set's block for a start at word `start` (reals go to odd words).
 std::vector<std::uint16_t> encodeBlock(BankId id, const DataSet& d, std::int64_t start);
+/// Where the build puts a data set's block in the data file's word stream, and its words.
+struct PlacedBlock {
+  std::int64_t pointer = 0;  // first word (0: no block)
+  std::vector<std::uint16_t> words;
+};
+/// The blocks of a databank's data sets as the build packs them (VLE, LLE, HE, GLE, CPE).
+std::vector<PlacedBlock> placeBlocks(BankId id, const Databank& b);
 /// Encodes a data set's system record.
 ByteVec encodeSystemRecord(BankId id, const DataSet& d);
 /// One line of the component list (`I5,A16,A12,A11,A48`), without the line end.
