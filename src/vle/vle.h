@@ -67,8 +67,9 @@ struct Antoine {
 /// PastEnd::stop) gives it, read ahead by the scan.
 std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block,
                     DataBlock* kept = nullptr, const DataBlock* firstRecords = nullptr);
-/// Decodes the words of a block that GETVLE has read and kept into `block`.
-void decodeVleBlock(const DataBlock& data, VleBlock& block);
+/// Decodes the words of a block that GETVLE has read and kept into `block`; false (and `block` as it
+/// was) for words that do not hold a block the storage can take.
+bool decodeVleBlock(const DataBlock& data, VleBlock& block);
 
 /// The Antoine constants (coefficient set 1) of a DDB number from the pure-component file; nothing when the
 /// file is not open or the number is not in it.

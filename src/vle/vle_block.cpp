@@ -24,12 +24,22 @@ VleSystemRecord decodeVleSystemRecord(Bytes record) {
 namespace {
 // Header: component count (8 bytes), kind code (8 bytes), point count (4 bytes); then 4-byte reals.
 constexpr std::int64_t kHeaderWords = 10;
+
+// Words a block uses from its first word on: the header, a pad word where the reals need one, and per
+// point x and y of all components but the last, and one value (two for kind 9). For component and
+// point counts within the block storage's limits only.
+std::int64_t wordsUsed(const DataBlock& data, std::int64_t components, std::int64_t kind, std::int64_t points) {
+  return data.firstRealOffset(kHeaderWords) + 2 * (2 * (components - 1) + 1 + (kind == 9 ? 1 : 0)) * points;
+}
 }  // namespace
 
-void decodeVleBlock(const DataBlock& data, VleBlock& block) {
+bool decodeVleBlock(const DataBlock& data, VleBlock& block) {
   const std::int64_t c = data.i64(0);
   const std::int64_t kind = data.i64(4);
   const std::int64_t m = data.i32(8);
+  // Counts beyond the block storage, or points beyond the words held, are never decoded.
+  if (!data.has(0, kHeaderWords) || c < 2 || c > kVleMaxComponents || m < 0 || m > kVleMaxPoints) return false;
+  if (!data.has(0, wordsUsed(data, c, kind, m))) return false;
   block.componentCount = c;
   block.kind = kind;
   block.points = m;
@@ -48,6 +58,7 @@ void decodeVleBlock(const DataBlock& data, VleBlock& block) {
       w += 2;
     }
   }
+  return true;
 }
 
 std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block, DataBlock* kept,
@@ -66,31 +77,23 @@ std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents,
     const std::int64_t hc = data.i64(0);
     const std::int64_t hm = data.i32(8);
     if (hc >= 2 && hc <= kVleMaxComponents && hm >= 0 && hm <= kVleMaxPoints) {
-      const std::int64_t perPoint = 2 * (hc - 1) + 1 + (data.i64(4) == 9 ? 1 : 0);
-      const std::int64_t wordsUsed = data.firstRealOffset(kHeaderWords) + 2 * perPoint * hm;
+      const std::int64_t words = wordsUsed(data, hc, data.i64(4), hm);
       const std::int64_t wordsBefore = (data.wordPointer - 1) % kWordsPerRecord;
-      const std::int64_t records = (wordsBefore + wordsUsed + kWordsPerRecord - 1) / kWordsPerRecord;
+      const std::int64_t records = (wordsBefore + words + kWordsPerRecord - 1) / kWordsPerRecord;
       if (records > kVleFirstRecords) {
         data = readDataBlock(s.files, k, static_cast<int>(std::min<std::int64_t>(records, kBlockBufferRecords)), PastEnd::stop);
         if (data.status != 0) return -1;
       }
     }
   }
-  const std::int64_t c = data.i64(0);
-  const std::int64_t kind = data.i64(4);
-  const std::int64_t m = data.i32(8);
-  const std::int64_t first = data.firstRealOffset(kHeaderWords);
-  bool sound = data.has(0, kHeaderWords) && c >= 2 && c <= kVleMaxComponents && c == expectedComponents &&
-               m >= 0 && m <= kVleMaxPoints;
-  // Only a component count and a point count within the limits above are used in arithmetic.
-  const std::int64_t usedWords = sound ? first + 2 * (2 * (c - 1) + 1 + (kind == 9 ? 1 : 0)) * m : 0;
-  if (!sound || !data.has(0, usedWords)) {
+  // A block of another component count than its system record, or one the storage cannot take, is
+  // refused.
+  if (data.i64(0) != expectedComponents || !decodeVleBlock(data, block)) {
     reportSkippedDataSet(s, "VLE", k);
     return -1;
   }
-  decodeVleBlock(data, block);
   if (kept != nullptr) {
-    data.bytes.resize(static_cast<std::size_t>(2 * usedWords));
+    data.bytes.resize(static_cast<std::size_t>(2 * wordsUsed(data, block.componentCount, block.kind, block.points)));
     data.bytes.shrink_to_fit();
     *kept = std::move(data);
   }

@@ -55,7 +55,7 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock&
   if (kind < 1 || kind > 9 || kind == 6) return false;
   MAPCMP(s, e.componentCount, e.components);
   // The block was read and found sound when the data set was found.
-  decodeVleBlock(entry.block, block);
+  if (!decodeVleBlock(entry.block, block)) return false;
   const std::int64_t c = block.componentCount;
   const std::int64_t m = block.points;
   const std::int64_t nx = std::min<std::int64_t>(c - 1, 6);
