@@ -3,7 +3,8 @@
 # data sets over 7,000 components (1,500 of them of the pair A, B) and times a scripted session that
 # chooses A and B, searches VLE without and with bounds, selects ALL on every page and writes the DRS
 # input file. Prints the session's wall time next to the time `cat` takes to read the same system and
-# pointer files, and the session's peak memory.
+# pointer files, the session's peak memory and, on its last line, the ratio of the session's fastest run
+# to cat's fastest run (the machine may be shared: the fastest runs are the least disturbed ones).
 #
 #   bench/vle-scan.sh [--seed S] [--runs N] [--keep DIR]
 #
@@ -13,14 +14,14 @@
 set -euo pipefail
 
 seed=1
-runs=5
+runs=10
 keep=""
 while (($#)); do
   case "$1" in
     --seed) seed="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) echo "vle-scan.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -53,6 +54,10 @@ rm -rf "$db"
 echo "writing the synthetic databank (seed $seed) ..."
 "$bank" synth --seed "$seed" --datasets "$datasets" --components "$components" --out "$db" \
   --pair "$pairA,$pairB" --pair-datasets "$pairDatasets"
+# A databank in use has stood unchanged for long. A second search takes the first search's candidates
+# only from a system file that has not changed for 2 s (a file changed again within its time stamps'
+# resolution could look unchanged), so the new files are left to stand that long, as a user's would.
+sleep 3
 
 # Pages of a group of n data sets: 10 rows on the first, 19 on each further page.
 pages() { local n=$1; if ((n <= 10)); then echo 1; else echo $((1 + (n - 10 + 18) / 19)); fi; }
@@ -110,6 +115,8 @@ echo "VLE scan benchmark (seed $seed, $datasets data sets, $components component
 echo "  searches: ${found[0]} data sets found without bounds, ${found[1]} with P <= $maxPressure mm Hg and T <= $maxTemperature C; all written ($drsLines DRS lines)"
 printf '  session wall time      %8s ms +- %s ms (min %s ms)\n' "$(ms "$sessionMean")" "$(ms "$sessionSd")" "$(ms "$sessionMin")"
 printf '  cat vle.sys vle.ptr    %8s ms +- %s ms (min %s ms; %d + %d bytes)\n' "$(ms "$catMean")" "$(ms "$catSd")" "$(ms "$catMin")" "$sysBytes" "$ptrBytes"
-printf '  ratio session / cat    %8s   (target: within 2)\n' "$(awk -v a="$sessionMean" -v b="$catMean" 'BEGIN { printf "%.2f", a / b }')"
 printf '  session peak memory    %8s MB (maximum resident set size %s KiB; target: under 20 MB)\n' \
   "$(awk -v k="$peakKiB" 'BEGIN { printf "%.1f", k / 1024 }')" "$peakKiB"
+printf '  ratio session / cat    %8s   (fastest runs; means: %s; target: at most 1.0)\n' \
+  "$(awk -v a="$sessionMin" -v b="$catMin" 'BEGIN { printf "%.2f", a / b }')" \
+  "$(awk -v a="$sessionMean" -v b="$catMean" 'BEGIN { printf "%.2f", a / b }')"

@@ -15,6 +15,25 @@ using Bytes = std::span<const std::uint8_t>;
 
 inline std::uint64_t getU(Bytes b, std::size_t offset, std::size_t size) {
   if (offset > b.size() || size > b.size() - offset) return 0;
+  // On a little-endian machine the usual field sizes are one load each (the scan of a system file
+  // decodes two fields of every record).
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size == 8) {
+      std::uint64_t v;
+      std::memcpy(&v, b.data() + offset, 8);
+      return v;
+    }
+    if (size == 4) {
+      std::uint32_t v;
+      std::memcpy(&v, b.data() + offset, 4);
+      return v;
+    }
+    if (size == 2) {
+      std::uint16_t v;
+      std::memcpy(&v, b.data() + offset, 2);
+      return v;
+    }
+  }
   std::uint64_t v = 0;
   for (std::size_t i = 0; i < size; ++i) v |= static_cast<std::uint64_t>(b[offset + i]) << (8 * i);
   return v;

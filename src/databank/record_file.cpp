@@ -19,9 +19,28 @@ namespace {
 constexpr std::size_t kFirstReadAhead = 4 * 1024;
 constexpr std::size_t kLargestReadAhead = 64 * 1024;
 constexpr std::size_t kBufferAlignment = 4096;
+
+// Reads up to `size` bytes from byte `offset` of a file into `data`, going on after a short or an
+// interrupted read; stops at the end of the file or at a read that fails (`failed` then true). Returns
+// the bytes read.
+std::size_t readAt(int fd, std::uint8_t* data, std::size_t size, std::int64_t offset, bool& failed) {
+  failed = false;
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t r = ::pread(fd, data + got, size - got, offset + static_cast<std::int64_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) failed = true;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return got;
+}
 }  // namespace
 
-void RecordFile::AlignedFree::operator()(std::uint8_t* p) const {
+PageBuffer::PageBuffer(std::size_t size)
+    : data_(static_cast<std::uint8_t*>(::operator new[](size, std::align_val_t{kBufferAlignment}))), size_(size) {}
+
+void PageBuffer::AlignedFree::operator()(std::uint8_t* p) const {
   ::operator delete[](p, std::align_val_t{kBufferAlignment});
 }
 
@@ -37,6 +56,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     path_ = std::move(other.path_);
     fileSize_ = other.fileSize_;
     records_ = std::exchange(other.records_, 0);
+    identity_ = std::exchange(other.identity_, FileIdentity{});
     windows_ = std::move(other.windows_);
     windowCapacity_ = std::exchange(other.windowCapacity_, 0);
     useCounter_ = other.useCounter_;
@@ -47,9 +67,19 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 
 int RecordFile::open(const std::string& path, std::size_t recordLength, bool create) {
   close();
-  int flags = create ? (O_RDWR | O_CREAT) : O_RDONLY;
+  // A file opened for reading is opened without waiting: a named pipe that no one writes would hold the
+  // open up for ever. It holds no records (its size is 0), and reads are made waiting again.
+  int flags = create ? (O_RDWR | O_CREAT) : (O_RDONLY | O_NONBLOCK);
   int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return errno == 0 ? -1 : errno;
+  if (!create) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+      const int err = errno;
+      ::close(fd);
+      return err == 0 ? -1 : err;
+    }
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int err = errno;
@@ -65,10 +95,13 @@ int RecordFile::open(const std::string& path, std::size_t recordLength, bool cre
   path_ = path;
   fileSize_ = static_cast<std::int64_t>(st.st_size);
   records_ = fileSize_ / static_cast<std::int64_t>(recordLength_);
+  identity_ = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), fileSize_,
+                           st.st_mtim.tv_sec,  st.st_mtim.tv_nsec,
+                           st.st_ctim.tv_sec,  st.st_ctim.tv_nsec};
   dropWindows();
   const std::size_t capacity = std::max(kLargestReadAhead, recordLength_);
   if (capacity != windowCapacity_) {
-    for (Window& w : windows_) w.data.reset();
+    for (Window& w : windows_) w.data = PageBuffer();
     windowCapacity_ = capacity;
   }
   return 0;
@@ -80,6 +113,7 @@ void RecordFile::close() {
   dropWindows();
   fileSize_ = 0;
   records_ = 0;
+  identity_ = FileIdentity{};
 }
 
 void RecordFile::dropWindows() {
@@ -92,24 +126,17 @@ void RecordFile::dropWindows() {
 }
 
 bool RecordFile::fill(Window& w, std::int64_t from, std::int64_t to, std::size_t size) {
-  if (!w.data) {
-    w.data.reset(static_cast<std::uint8_t*>(::operator new[](windowCapacity_, std::align_val_t{kBufferAlignment})));
-  }
+  if (w.data.size() == 0) w.data = PageBuffer(windowCapacity_);
   // Never more than the file holds from `from` on, but always the bytes asked for.
   const auto needed = static_cast<std::size_t>(to - from);
   const auto left = static_cast<std::size_t>(std::max<std::int64_t>(fileSize_ - from, 0));
   size = std::min(std::max(std::min(size, left), needed), windowCapacity_);
-  std::size_t got = 0;
-  while (got < size) {
-    ssize_t r = ::pread(fd_, w.data.get() + got, size - got, from + static_cast<std::int64_t>(got));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      w.size = 0;
-      w.nextSize = 0;
-      return false;
-    }
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
+  bool failed = false;
+  const std::size_t got = readAt(fd_, w.data.data(), size, from, failed);
+  if (failed) {
+    w.size = 0;
+    w.nextSize = 0;
+    return false;
   }
   w.size = got;
   w.start = from;
@@ -124,12 +151,13 @@ const std::uint8_t* RecordFile::locate(std::int64_t start, std::int64_t end) {
     if (w.holds(start, end)) window = &w;
   }
   if (window == nullptr) {
-    // A read that goes on where a window ends (or a little further) moves that window on with a larger
-    // read; any other read refills the window used least recently with a small one.
+    // A read that goes on where a window ends moves that window on with a larger read; any other read
+    // (one that leaves a gap behind the window too: the pointer entries of the few data sets a scan
+    // finds lie far apart) refills the window used least recently with a small one.
     std::size_t size = kFirstReadAhead;
     for (Window& w : windows_) {
       const std::int64_t wEnd = w.start + static_cast<std::int64_t>(w.size);
-      if (w.size > 0 && start >= w.start && start <= wEnd + static_cast<std::int64_t>(w.nextSize)) {
+      if (w.size > 0 && start >= w.start && start <= wEnd) {
         window = &w;
         size = w.nextSize;
         break;
@@ -144,7 +172,7 @@ const std::uint8_t* RecordFile::locate(std::int64_t start, std::int64_t end) {
     if (!fill(*window, start, end, size)) return nullptr;
   }
   window->lastUse = useCounter_;
-  return window->data.get() + (start - window->start);
+  return window->data.data() + (start - window->start);
 }
 
 bool RecordFile::read(std::int64_t n, std::span<std::uint8_t> out) {
@@ -167,6 +195,27 @@ bool RecordFile::viewAfterRefill(std::int64_t n, std::span<const std::uint8_t>& 
   if (bytes == nullptr) return false;
   out = std::span<const std::uint8_t>(bytes, recordLength_);
   return true;
+}
+
+bool RecordFile::readStraight(std::int64_t n, std::span<std::uint8_t> out) const {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  if (fd_ < 0 || n < 1 || n > records_) return false;
+  const std::size_t want = std::min(out.size(), recordLength_);
+  const std::int64_t offset = (n - 1) * static_cast<std::int64_t>(recordLength_);
+  bool failed = false;
+  if (readAt(fd_, out.data(), want, offset, failed) == want) return true;
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  return false;
+}
+
+std::int64_t RecordFile::readRun(std::int64_t first, std::int64_t count, std::span<std::uint8_t> out) const {
+  if (fd_ < 0 || first < 1 || first > records_ || count <= 0) return 0;
+  const auto length = static_cast<std::int64_t>(recordLength_);
+  count = std::min({count, records_ - first + 1, static_cast<std::int64_t>(out.size()) / length});
+  const auto size = static_cast<std::size_t>(count * length);
+  bool failed = false;
+  // The records read whole before the end of the file or a failed read.
+  return static_cast<std::int64_t>(readAt(fd_, out.data(), size, (first - 1) * length, failed)) / length;
 }
 
 bool RecordFile::write(std::int64_t n, std::span<const std::uint8_t> data) {

@@ -6,8 +6,43 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace tavril {
+
+/// A page-aligned byte buffer: the kernel copies file data into a buffer that starts on a page several
+/// times faster than into one that starts inside a cache line.
+class PageBuffer {
+ public:
+  PageBuffer() = default;
+  explicit PageBuffer(std::size_t size);
+  PageBuffer(PageBuffer&& other) noexcept : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+  PageBuffer& operator=(PageBuffer&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+  std::uint8_t* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  struct AlignedFree {
+    void operator()(std::uint8_t* p) const;
+  };
+  std::unique_ptr<std::uint8_t[], AlignedFree> data_;
+  std::size_t size_ = 0;
+};
+
+/// What tells a file apart from another file and from an earlier state of itself, as the file system
+/// gave it when the file was opened: a write to the file changes its change time.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+  std::int64_t changedSeconds = 0, changedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
 /// A file of fixed-length records. Reads are bounds checked and served from two read-ahead windows: a
 /// scan over consecutive records costs one system call per window, not per record, and a reader that
@@ -31,6 +66,9 @@ class RecordFile {
   std::size_t recordLength() const { return recordLength_; }
   const std::string& path() const { return path_; }
 
+  /// The file's identity when it was opened.
+  const FileIdentity& identity() const { return identity_; }
+
   /// Number of complete records in the file.
   std::int64_t recordCount() const { return records_; }
 
@@ -50,13 +88,24 @@ class RecordFile {
       for (Window& w : windows_) {
         if (w.holds(start, end)) {
           w.lastUse = ++useCounter_;
-          out = std::span<const std::uint8_t>(w.data.get() + (start - w.start), recordLength_);
+          out = std::span<const std::uint8_t>(w.data.data() + (start - w.start), recordLength_);
           return true;
         }
       }
     }
     return viewAfterRefill(n, out);
   }
+
+  /// Reads record n as read does, straight from the file (the read-ahead windows are neither used nor
+  /// changed), so that several threads may read one file at once.
+  bool readStraight(std::int64_t n, std::span<std::uint8_t> out) const;
+
+  /// Reads up to `count` whole records from record `first` on into `out`, straight from the file (the
+  /// read-ahead windows are neither used nor changed), so that several threads may read one file at
+  /// once. Reads no more records than `out` holds and than the file held when it was opened. Returns
+  /// the number of complete records read: fewer than asked when the file ends (it may have become
+  /// shorter since it was opened) or a read fails; 0 when `first` is below 1 or past the last record.
+  std::int64_t readRun(std::int64_t first, std::int64_t count, std::span<std::uint8_t> out) const;
 
   /// Writes record n (from 1); the record is zero-padded to the record length. False on failure.
   bool write(std::int64_t n, std::span<const std::uint8_t> data);
@@ -67,14 +116,10 @@ class RecordFile {
   std::string path_;
   std::int64_t fileSize_ = 0;
   std::int64_t records_ = 0;  // complete records in the file (0 while no file is open)
-  // Buffer memory of a window. It is page-aligned: the kernel copies file data into an aligned buffer
-  // several times faster than into one that starts inside a cache line.
-  struct AlignedFree {
-    void operator()(std::uint8_t* p) const;
-  };
+  FileIdentity identity_;
   // A read-ahead window: bytes [start, start + size) of the file are held in data[0, size).
   struct Window {
-    std::unique_ptr<std::uint8_t[], AlignedFree> data;
+    PageBuffer data;
     std::size_t size = 0;
     std::int64_t start = 0;
     std::size_t nextSize = 0;  // bytes to read when the window moves on past its end

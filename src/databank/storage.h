@@ -73,4 +73,20 @@ bool readWordPointer(FileSet& files, std::int64_t k, std::int64_t& wordPointer);
 /// the file, gives a block with no words (status 0): the reader then refuses it as damaged.
 DataBlock readDataBlock(FileSet& files, std::int64_t k, int maxRecords, PastEnd pastEnd);
 
+/// What a scan's worker thread reads ahead about data set k, straight from the files (safe on several
+/// threads at once): the word pointer as readWordPointer gives it and, for a word pointer other than 0,
+/// the block's first `records` records (none for 0) as readDataBlock(files, k, records, PastEnd::stop)
+/// gives them when the pointer file's count record holds `count` (the caller reads it once for a whole
+/// scan).
+struct DataSetStart {
+  bool pointerRead = false;  // false: the pointer file ends before the entry of data set k
+  std::int64_t wordPointer = 0;
+  DataBlock block;  // status -1 when not read
+};
+DataSetStart readDataSetStart(const FileSet& files, std::int64_t k, std::int64_t count, int records);
+/// Adds a data set's start to the bytes a scan hands over with the data set's system record, and
+/// gives it back from them.
+void appendDataSetStart(const DataSetStart& start, std::vector<std::uint8_t>& out);
+DataSetStart dataSetStartFrom(Bytes bytes);
+
 }  // namespace tavril

@@ -43,9 +43,15 @@ struct Item {
   int width = 0;      // field width (-1: A at the text's own length)
   int decimals = 0;   // d of Fw.d and Ew.d
   std::uint32_t partner = 0;      // matching group end/begin
-  std::uint32_t textOffset = 0;   // Literal: position in the text pool
-  std::uint32_t textLength = 0;   // Literal: length
+  std::uint32_t textOffset = 0;   // Literal: position in the text pool; a value field: its lead text
+  std::uint32_t textLength = 0;   // Literal: length; a value field: length of its lead text
   double tooLarge = 0.0;          // Fixed: values of this size or more can never fit (10^width)
+};
+
+// A group being walked: where it begins and how many more times it is gone through.
+struct GroupFrame {
+  std::uint32_t begin;
+  int remaining;
 };
 
 constexpr int kMaxWidth = 999;
@@ -68,41 +74,21 @@ void putInteger(std::string& out, std::int64_t value, int width) {
   out.append(buf, res.ptr);
 }
 
-// The digits of a value of at least 0 rounded to d decimals, as std::to_chars(fixed, d) writes them
-// ("123.456", or "123" for d = 0); returns the end, or nullptr when they do not fit.
 // Most values the program writes are small with few decimals: they are rounded in integer arithmetic
-// when the scaled value lies clearly away from a half, where the exact decimal rounding cannot differ;
-// every other value goes through the exact conversion.
-const char* fixedDigits(char* buf, std::size_t capacity, double size, int decimals) {
+// when the scaled value lies clearly away from a half, where the exact decimal rounding cannot differ.
+// Gives false for every other value, which goes through the exact conversion.
+bool roundScaled(double size, int decimals, std::uint64_t& scaledValue) {
   static constexpr std::array<double, 10> kScale{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  static constexpr std::array<std::uint64_t, 10> kIntScale{1,      10,      100,      1000,      10000,
-                                                           100000, 1000000, 10000000, 100000000, 1000000000};
-  if (decimals <= 9) {
-    const double scaled = size * kScale[static_cast<std::size_t>(decimals)];
-    // Below 2^43 the product is within 1e-3 of the exact one.
-    if (scaled < 8.0e12) {
-      const double whole = std::floor(scaled);
-      const double fraction = scaled - whole;
-      if (std::fabs(fraction - 0.5) > 0.002) {
-        const auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-        const std::uint64_t scale = kIntScale[static_cast<std::size_t>(decimals)];
-        auto res = std::to_chars(buf, buf + capacity, n / scale);
-        char* end = res.ptr;
-        if (decimals > 0) {
-          *end++ = '.';
-          std::uint64_t rest = n % scale;
-          for (int i = decimals - 1; i >= 0; --i) {
-            end[i] = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-          }
-          end += decimals;
-        }
-        return end;
-      }
-    }
-  }
-  auto res = std::to_chars(buf, buf + capacity, size, std::chars_format::fixed, decimals);
-  return res.ec == std::errc() ? res.ptr : nullptr;
+  if (decimals > 9) return false;
+  const double scaled = size * kScale[static_cast<std::size_t>(decimals)];
+  // Below 2^43 the product is within 1e-3 of the exact one.
+  if (!(scaled < 8.0e12)) return false;
+  // The conversion drops the fraction of a value of at least 0: it is the floor.
+  const auto whole = static_cast<std::uint64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  if (std::fabs(fraction - 0.5) <= 0.002) return false;
+  scaledValue = whole + (fraction > 0.5 ? 1 : 0);
+  return true;
 }
 
 // Fw.d: the value rounded to d decimals; "-" for a negative value (also when it rounds to zero); the
@@ -114,12 +100,54 @@ void putFixed(std::string& out, double value, int width, int decimals, double to
   const double size = std::fabs(value);
   // The point and d digits need d + 1 columns at least; integer parts of width digits never fit.
   if (decimals + 1 > width || size >= tooLarge) return appendStars(out, width);
+  std::uint64_t scaled = 0;
+  if (roundScaled(size, decimals, scaled)) {
+    // The digits of the scaled value from the last one on, two at a time; zeros in front up to the
+    // decimals and a lone integer digit.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char digits[24];
+    int n = 0;
+    std::uint64_t v = scaled;
+    while (v >= 100) {
+      const auto pair = static_cast<std::size_t>(v % 100) * 2;
+      digits[n++] = kPairs[pair + 1];
+      digits[n++] = kPairs[pair];
+      v /= 100;
+    }
+    if (v >= 10) {
+      digits[n++] = kPairs[v * 2 + 1];
+      digits[n++] = kPairs[v * 2];
+    } else {
+      digits[n++] = static_cast<char>('0' + v);
+    }
+    while (n < decimals + 1) digits[n++] = '0';
+    const int intLength = n - decimals;
+    // A lone "0" before the point is dropped when the field has no room for it.
+    const bool zeroWhole = intLength == 1 && digits[n - 1] == '0';
+    const bool dropZero = zeroWhole && decimals > 0 && (negative ? 1 : 0) + 1 + 1 + decimals > width;
+    const int length = (negative ? 1 : 0) + (dropZero ? 0 : intLength) + 1 + decimals;
+    if (length > width) return appendStars(out, width);
+    // The field is written from its right end: the decimals, the point, the integer part.
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(width), ' ');
+    char* p = out.data() + start + width;
+    for (int i = 0; i < decimals; ++i) *--p = digits[i];
+    *--p = '.';
+    if (!dropZero) {
+      for (int i = decimals; i < n; ++i) *--p = digits[i];
+    }
+    if (negative) *--p = '-';
+    return;
+  }
   // Integer part below 10^width (at most 309 digits for a double), the point, d decimals.
   char buf[kMaxWidth + 320];
-  const char* begin = buf;
-  const char* end = fixedDigits(buf, sizeof buf, size, decimals);
-  if (end == nullptr) return appendStars(out, width);
-  const char* point = std::find(begin, end, '.');
+  auto res = std::to_chars(buf, buf + sizeof buf, size, std::chars_format::fixed, decimals);
+  if (res.ec != std::errc()) return appendStars(out, width);
+  const char* end = res.ptr;
+  const char* point = std::find(static_cast<const char*>(buf), end, '.');
   const int intLength = static_cast<int>(point - buf);
   bool leadingZero = intLength == 1 && buf[0] == '0';
   int length = (negative ? 1 : 0) + intLength + 1 + decimals;
@@ -188,13 +216,17 @@ void putExponent(std::string& out, double value, int width, int decimals) {
   out.append(exp, 4);
 }
 
+// The columns [column, column + width) of a line that the line holds (fewer, or none, at its end).
+std::string_view fieldColumns(std::string_view line, std::size_t column, int width) {
+  if (column >= line.size()) return {};
+  return line.substr(column, static_cast<std::size_t>(width));
+}
+
 // The columns [column, column + width) of a line, blanks past its end.
 std::string fieldText(std::string_view line, std::size_t column, int width) {
   std::string field(static_cast<std::size_t>(width), ' ');
-  if (column < line.size()) {
-    const std::size_t n = std::min(line.size() - column, static_cast<std::size_t>(width));
-    line.copy(field.data(), n, column);
-  }
+  const std::string_view held = fieldColumns(line, column, width);
+  held.copy(field.data(), held.size());
   return field;
 }
 
@@ -565,6 +597,74 @@ struct Layout::Impl {
         }
       }
       impl.lineLengthHint = passLength(0, items.size()) + 1;
+      compact();
+    }
+
+    // Makes the item list shorter to walk without changing what it writes or reads: groups written
+    // once lose their markers, texts and blanks that follow each other become one text, and a text right
+    // before a value field becomes the field's lead text (written, like the text itself, before the
+    // field looks for its value). Nothing is joined across the place where format reversion starts.
+    void compact() {
+      const auto& items = impl.items;
+      std::vector<Item> out;
+      out.reserve(items.size());
+      std::string pending;  // texts and blanks not yet placed
+      std::size_t reversion = 0;
+      auto placePending = [&] {
+        if (pending.empty()) return;
+        Item text{};
+        text.kind = Kind::Literal;
+        text.textOffset = static_cast<std::uint32_t>(impl.pool.size());
+        text.textLength = static_cast<std::uint32_t>(pending.size());
+        impl.pool += pending;
+        pending.clear();
+        out.push_back(text);
+      };
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i == impl.reversionIndex) {
+          placePending();
+          reversion = out.size();
+        }
+        Item it = items[i];
+        switch (it.kind) {
+          case Kind::Literal: pending.append(impl.pool, it.textOffset, it.textLength); continue;
+          case Kind::Skip: pending.append(static_cast<std::size_t>(it.repeat), ' '); continue;
+          case Kind::GroupBegin:
+          case Kind::GroupEnd:
+            if (it.repeat == 1) continue;
+            placePending();
+            out.push_back(it);
+            continue;
+          case Kind::Text:
+          case Kind::Integer:
+          case Kind::Fixed:
+          case Kind::Exponent:
+            it.textOffset = static_cast<std::uint32_t>(impl.pool.size());
+            it.textLength = static_cast<std::uint32_t>(pending.size());
+            impl.pool += pending;
+            pending.clear();
+            out.push_back(it);
+            continue;
+          default:
+            placePending();
+            out.push_back(it);
+            continue;
+        }
+      }
+      placePending();
+      // The groups that stay know each other again.
+      std::vector<std::uint32_t> open;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i].kind == Kind::GroupBegin) {
+          open.push_back(static_cast<std::uint32_t>(i));
+        } else if (out[i].kind == Kind::GroupEnd) {
+          out[i].partner = open.back();
+          out[open.back()].partner = static_cast<std::uint32_t>(i);
+          open.pop_back();
+        }
+      }
+      impl.items = std::move(out);
+      impl.reversionIndex = reversion;
     }
 
     // Columns written by items [from, to) in one pass (A without width counted as 0).
@@ -651,16 +751,11 @@ struct Layout::Impl {
     }
   }
 
-  std::string format(std::span<const LayoutValue> values) const {
+  void format(std::string& out, std::span<const LayoutValue> values) const {
     if (!values.empty() && !hasValueFields)
       throw LayoutError("layout \"" + notation + "\" has no field for the values given");
-    std::string out;
-    out.reserve(lineLengthHint);
-    struct Frame {
-      std::uint32_t begin;
-      int remaining;
-    };
-    std::array<Frame, kMaxDepth + 1> stack;
+    if (out.empty()) out.reserve(lineLengthHint);
+    std::array<GroupFrame, kMaxDepth + 1> stack;  // left uninitialised: a frame is written before use
     int depth = 0;
     std::size_t next = 0;  // next value
     std::size_t pc = 0;
@@ -689,7 +784,7 @@ struct Layout::Impl {
         case Kind::Dollar: dollar = true; break;
         case Kind::GroupBegin: stack[static_cast<std::size_t>(depth++)] = {static_cast<std::uint32_t>(pc), it.repeat}; break;
         case Kind::GroupEnd: {
-          Frame& f = stack[static_cast<std::size_t>(depth - 1)];
+          GroupFrame& f = stack[static_cast<std::size_t>(depth - 1)];
           if (--f.remaining > 0) {
             pc = f.begin + 1;
             continue;
@@ -698,6 +793,7 @@ struct Layout::Impl {
           break;
         }
         default:
+          out.append(pool, it.textOffset, it.textLength);
           for (int r = 0; r < it.repeat; ++r) {
             if (next == values.size()) goto done;
             put(out, it, values[next++]);
@@ -708,13 +804,12 @@ struct Layout::Impl {
     }
   done:
     if (!dollar) out.push_back('\n');
-    return out;
   }
 
   bool read(std::string_view line, std::vector<LayoutValue>& values) const {
     values.clear();
     std::size_t column = 0;
-    std::array<std::pair<std::uint32_t, int>, kMaxDepth + 1> stack;
+    std::array<GroupFrame, kMaxDepth + 1> stack;
     int depth = 0;
     std::size_t pc = 0;
     while (pc < items.size()) {
@@ -728,25 +823,26 @@ struct Layout::Impl {
         case Kind::Dollar: break;
         case Kind::GroupBegin: stack[static_cast<std::size_t>(depth++)] = {static_cast<std::uint32_t>(pc), it.repeat}; break;
         case Kind::GroupEnd: {
-          auto& f = stack[static_cast<std::size_t>(depth - 1)];
-          if (--f.second > 0) {
-            pc = f.first + 1;
+          GroupFrame& f = stack[static_cast<std::size_t>(depth - 1)];
+          if (--f.remaining > 0) {
+            pc = f.begin + 1;
             continue;
           }
           --depth;
           break;
         }
         default:
+          column += it.textLength;
           for (int r = 0; r < it.repeat; ++r) {
             if (it.kind == Kind::Text && it.width < 0) {
               values.emplace_back(column < line.size() ? std::string(line.substr(column)) : std::string());
               column = std::max(column, line.size());
               continue;
             }
-            const std::string field = fieldText(line, column, it.width);
-            column += static_cast<std::size_t>(it.width);
+            // A numeric field's blanks are ignored: the columns the line holds read as the whole field.
+            const std::string_view field = fieldColumns(line, column, it.width);
             if (it.kind == Kind::Text) {
-              values.emplace_back(field);
+              values.emplace_back(fieldText(line, column, it.width));
             } else if (it.kind == Kind::Integer) {
               std::int64_t v = 0;
               if (!readInteger(field, v)) return false;
@@ -756,6 +852,7 @@ struct Layout::Impl {
               if (!readReal(field, it.decimals, v)) return false;
               values.emplace_back(v);
             }
+            column += static_cast<std::size_t>(it.width);
           }
           break;
       }
@@ -775,11 +872,16 @@ Layout& Layout::operator=(const Layout& other) {
 Layout::Layout(Layout&&) noexcept = default;
 Layout& Layout::operator=(Layout&&) noexcept = default;
 
-std::string Layout::format(std::span<const LayoutValue> values) const { return impl_->format(values); }
-std::string Layout::format(std::initializer_list<LayoutValue> values) const {
-  return impl_->format(std::span<const LayoutValue>(values.begin(), values.size()));
+std::string Layout::format(std::span<const LayoutValue> values) const {
+  std::string out;
+  impl_->format(out, values);
+  return out;
 }
-std::string Layout::format() const { return impl_->format({}); }
+std::string Layout::format(std::initializer_list<LayoutValue> values) const {
+  return format(std::span<const LayoutValue>(values.begin(), values.size()));
+}
+std::string Layout::format() const { return format(std::span<const LayoutValue>()); }
+void Layout::formatTo(std::string& out, std::span<const LayoutValue> values) const { impl_->format(out, values); }
 
 bool Layout::read(std::string_view line, std::vector<LayoutValue>& values) const {
   return impl_->read(line, values);

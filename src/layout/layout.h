@@ -44,6 +44,9 @@ class Layout {
   std::string format(std::span<const LayoutValue> values) const;
   std::string format(std::initializer_list<LayoutValue> values) const;
   std::string format() const;
+  /// Writes the values with the layout as format does, behind the text `out` already holds: a writer
+  /// that collects many lines formats them into one string without a string per line.
+  void formatTo(std::string& out, std::span<const LayoutValue> values) const;
 
   /// Reads one line with the layout. Returns false (and leaves `values` holding what was read before the
   /// bad field) when a numeric field is not a number; true otherwise. A field is an integer for Iw, a real

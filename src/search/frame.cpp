@@ -1,6 +1,8 @@
 #include "search/frame.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "layout/layout.h"
 #include "search/drs_frame.h"
@@ -42,6 +44,24 @@ ComponentTest componentTestOf(const Session& s) {
   return ComponentTest{std::span<const std::int64_t>(s.chosen), s.binary, s.multiComponent};
 }
 
+std::string scanFilterKey(std::string_view bankName, const ComponentTest& test) {
+  std::string key(bankName);
+  if (test.binary) key += " binary";
+  if (test.multiComponent) key += " multi-component";
+  for (std::int64_t c : test.chosen) key += " " + std::to_string(c);
+  return key;
+}
+
+RecordScan::Fetch dataSetStartFetch(FileSet& files, std::int64_t systemOffset, int blockRecords) {
+  // The count record each block is checked against, read once for the scan as the search has read it.
+  std::int64_t count = 0;
+  if (!readPointerCount(files, count)) count = 0;
+  return [&files = std::as_const(files), systemOffset, count, blockRecords](std::int64_t n, Bytes,
+                                                                             std::vector<std::uint8_t>& out) {
+    appendDataSetStart(readDataSetStart(files, n - systemOffset, count, blockRecords), out);
+  };
+}
+
 bool passesComponentTest(const Session& s, std::int64_t componentCount, std::span<const std::int64_t> ddbNumbers) {
   return componentTestOf(s).passes(componentCount, ddbNumbers);
 }
@@ -81,12 +101,6 @@ void writeNumberSelected(Session& s, std::string_view text, std::int64_t written
 
 namespace {
 
-std::string trimRight(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return std::string(text.substr(0, n));
-}
-
 std::string trimLeft(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -110,19 +124,33 @@ std::size_t lastBlankUpTo(const std::string& text, std::size_t column) {
 
 void copyScratch(Session& s) {
   static const Layout kLine("A80");
-  auto emit = [&](std::string text) {
-    text.resize(80, ' ');
-    writeDrs(s, kLine.format({LayoutValue(std::move(text))}));
+  // The DRS lines are formatted into one piece that goes to the file whenever it has grown large, and
+  // the layout's one value is the same text, filled anew for each line.
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::string piece;
+  piece.reserve(kPiece + 1024);
+  LayoutValue value{std::string()};
+  std::string& line = std::get<std::string>(value);
+  auto emit = [&](std::string_view text) {
+    line.assign(text);
+    line.resize(80, ' ');
+    kLine.formatTo(piece, std::span<const LayoutValue>(&value, 1));
+    if (piece.size() >= kPiece) {
+      writeDrs(s, piece);
+      piece.clear();
+    }
   };
   s.scratch.copyOut([&](const std::string& raw) {
-    std::string text = trimRight(raw);
-    if (text.size() <= 80) {
-      emit(std::move(text));
+    std::string_view trimmed(raw);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    if (trimmed.size() <= 80) {
+      emit(trimmed);
       return;
     }
     // A line longer than 80 characters is continued, so that no value is lost: a data line as the DRS
     // language continues its lines (" &" at the end, the rest behind six blanks), a comment line on a
     // further comment line.
+    std::string text(trimmed);
     const bool comment = text[0] == ';';
     while (text.size() > 80) {
       const std::size_t limit = comment ? 80 : 78;
@@ -135,8 +163,9 @@ void copyScratch(Session& s) {
       emit(comment ? head : head + " &");
       text = comment ? ";     " + rest : "      " + rest;
     }
-    emit(std::move(text));
+    emit(text);
   });
+  if (!piece.empty()) writeDrs(s, piece);
   s.drs.flush();
 }
 

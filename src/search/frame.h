@@ -12,13 +12,16 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "databank/bytes.h"
 #include "databank/record_file.h"
+#include "databank/record_scan.h"
 #include "databank/storage.h"
 #include "search/found_list.h"
 #include "search/searches.h"
@@ -162,9 +165,25 @@ concept SearchBank =
 /// A bank that tells from as few fields of a system record as possible that the data set certainly
 /// fails the component test; the scan then goes on to the next data set without decoding it.
 template <typename B>
-concept TellsComponentFailureEarly = requires(const B& bank, Bytes record, const ComponentTest& test) {
-  { bank.failsComponentTest(record, test) } -> std::same_as<bool>;
+concept TellsComponentFailureEarly = requires(Bytes record, const ComponentTest& test) {
+  { B::failsComponentTest(record, test) } -> std::same_as<bool>;
 };
+
+/// A bank that takes the first records of a data set's block read ahead by the scan's worker threads
+/// (`readAheadRecords` of them, those its block reader reads first) instead of reading them itself.
+template <typename B>
+concept TakesBlockStart = requires(B& bank, Session& s, std::int64_t k, typename B::Entry& entry,
+                                   const DataSetStart& start) {
+  requires std::same_as<decltype(B::readAheadRecords), const int>;
+  { bank.store(s, k, entry, start) } -> std::same_as<bool>;
+};
+
+/// Names the early component test of a bank's scan for the scan memo: the databank, the data set sizes
+/// wanted and the chosen DDB numbers.
+std::string scanFilterKey(std::string_view bankName, const ComponentTest& test);
+/// The fetch of a system file scan: on the worker threads, the pointer entry of each data set kept and
+/// the first `blockRecords` records of its block (none for 0), as appendDataSetStart adds them.
+RecordScan::Fetch dataSetStartFetch(FileSet& files, std::int64_t systemOffset, int blockRecords);
 
 /// The scan: system records 1 to dataSetCount of the open databank, with the component test, the
 /// pointer entry, the bank's bound test and the found-list capacity. Returns the found list in the
@@ -177,34 +196,72 @@ std::vector<typename Bank::Entry> scanSystemFile(Session& s, std::int64_t dataSe
   std::int64_t systemOffset = 0;
   RecordFile& system = systemFile(s.files, systemOffset);
   const ComponentTest componentTest = componentTestOf(s);
-  for (std::int64_t k = 1; k <= dataSetCount; ++k) {
-    // The record is decoded where it lies in the read-ahead window: the scan copies no record.
-    Bytes record;
-    if (!system.view(systemOffset + k, record)) {
-      writeSystemFileEnds(s, Bank::texts.name, k);
-      break;
-    }
-    if constexpr (TellsComponentFailureEarly<Bank>) {
-      if (bank.failsComponentTest(record, componentTest)) continue;
-    }
+  // Data set k after the early component test, with what the scan's workers read ahead about it (when
+  // they did); false ends the scan.
+  const auto look = [&](std::int64_t k, Bytes record, const DataSetStart* start) {
     std::int64_t componentCount = 0;
     ddb.fill(0);
     bank.decode(record, componentCount, std::span<std::int64_t, kMaxEntryComponents>(ddb));
-    if (!componentTest.passes(componentCount, ddb)) continue;
-    std::int64_t wordPointer = 0;
-    if (!readWordPointer(s.files, k, wordPointer)) {
+    if (!componentTest.passes(componentCount, ddb)) return true;
+    std::int64_t wordPointer = start != nullptr ? start->wordPointer : 0;
+    if (start != nullptr ? !start->pointerRead : !readWordPointer(s.files, k, wordPointer)) {
       writePointerFileEnds(s, Bank::texts.name, k);
-      break;
+      return false;
     }
-    if (wordPointer == 0) continue;
-    if (!bank.passesBounds(s, k)) continue;
+    if (wordPointer == 0) return true;
+    if (!bank.passesBounds(s, k)) return true;
     // One more accepted data set than the found list holds ends the scan.
     if (static_cast<std::int64_t>(entries.size()) >= Bank::capacity) {
       writeCapacityMessage(s, Bank::capacity);
-      break;
+      return false;
     }
     typename Bank::Entry entry{};
-    if (bank.store(s, k, entry)) entries.push_back(entry);
+    bool stored = false;
+    if constexpr (TakesBlockStart<Bank>) {
+      stored = start != nullptr ? bank.store(s, k, entry, *start) : bank.store(s, k, entry);
+    } else {
+      stored = bank.store(s, k, entry);
+    }
+    if (stored) entries.push_back(std::move(entry));
+    return true;
+  };
+  if constexpr (TellsComponentFailureEarly<Bank>) {
+    // Worker threads read the system file ahead and pass on only the records that may pass the
+    // component test, each with its pointer entry and the start of its block; a second search of the
+    // unchanged file for the same components takes the records from the memo of the first.
+    const std::int64_t first = systemOffset + 1;
+    const std::int64_t last = dataSetCount > std::numeric_limits<std::int64_t>::max() - systemOffset
+                                  ? std::numeric_limits<std::int64_t>::max()
+                                  : systemOffset + dataSetCount;
+    int blockRecords = 0;
+    if constexpr (TakesBlockStart<Bank>) blockRecords = Bank::readAheadRecords;
+    // The filter holds a copy of the chosen numbers: the workers read nothing of the session.
+    const std::vector<std::int64_t> chosen(componentTest.chosen.begin(), componentTest.chosen.end());
+    RecordScan scan(
+        system, first, last,
+        [chosen, binary = componentTest.binary, multi = componentTest.multiComponent](Bytes record) {
+          return !Bank::failsComponentTest(record, ComponentTest{chosen, binary, multi});
+        },
+        &s.systemScanMemo, scanFilterKey(Bank::texts.name, componentTest),
+        dataSetStartFetch(s.files, systemOffset, blockRecords));
+    std::int64_t n = 0;
+    Bytes record;
+    Bytes fetched;
+    while (scan.next(n, record, fetched)) {
+      const DataSetStart start = dataSetStartFrom(fetched);
+      if (!look(n - systemOffset, record, &start)) return entries;
+    }
+    if (scan.end() <= last) writeSystemFileEnds(s, Bank::texts.name, scan.end() - systemOffset);
+  } else {
+    for (std::int64_t k = 1; k <= dataSetCount; ++k) {
+      // The record is decoded where it lies in the read-ahead window: the scan copies no record.
+      Bytes record;
+      if (!system.view(systemOffset + k, record)) {
+        writeSystemFileEnds(s, Bank::texts.name, k);
+        break;
+      }
+      if (!look(k, record, nullptr)) break;
+    }
   }
   return entries;
 }

@@ -12,7 +12,7 @@ namespace tavril {
 namespace {
 
 /// Buffered text is written out once it reaches this size.
-constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr std::size_t kFlushSize = 256 * 1024;
 
 }  // namespace
 

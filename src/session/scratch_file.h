@@ -46,7 +46,7 @@ class ScratchFile {
 
 template <typename Sink>
 void ScratchFile::copyOut(Sink&& sink) {
-  constexpr std::size_t kChunk = 64 * 1024;
+  constexpr std::size_t kChunk = 256 * 1024;
   std::string chunk(kChunk, '\0');
   std::string line;
   std::int64_t found = 0;

@@ -12,6 +12,7 @@
 #include "databank/component_list.h"
 #include "databank/file_set.h"
 #include "databank/record_file.h"
+#include "databank/record_scan.h"
 #include "databank/support.h"
 #include "session/console.h"
 #include "session/labels.h"
@@ -52,6 +53,10 @@ struct Session {
   std::array<std::int64_t, 7> writtenTotal{};
   std::int64_t grandFoundTotal = 0;
   std::int64_t retry = 0;  // retry counter of the driver's own questions
+
+  // What the last scan of a system file kept, for a second search of the same file for the same
+  // components.
+  RecordScanMemo systemScanMemo;
 
   LabelTables labels;
   std::array<std::int64_t, 101> slotMap{};  // entries 1..100: table slot of each data set component

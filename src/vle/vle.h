@@ -10,12 +10,17 @@
 #include <unordered_map>
 
 #include "databank/bytes.h"
+#include "databank/storage.h"
 #include "layout/layout.h"
 #include "search/found_list.h"
 
 namespace tavril {
 
 struct Session;
+
+/// Records of the data file GETVLE reads first: they hold the header of every block, and the points of
+/// most.
+inline constexpr int kVleFirstRecords = 2;
 
 /// Most points and components a VLE data block can be held with.
 inline constexpr std::int64_t kVleMaxPoints = 150;
@@ -47,6 +52,7 @@ struct VleBlock {
 struct VleEntry {
   FoundEntry listing;
   std::int64_t reference = 0;
+  DataBlock block;  // the words the data set's block uses, read once when the data set was found
 };
 
 /// Antoine constants of a component: log10 P[mmHg] = A - B / (C + T[degC]); A = 0 means none.
@@ -55,8 +61,15 @@ struct Antoine {
 };
 
 /// Reads the data block of VLE data set k into `block`; status -1 when no block was read. A block that is
-/// damaged or too large for the storage is refused with the SKIPPED line.
-std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block);
+/// damaged or too large for the storage is refused with the SKIPPED line. With `kept`, a block read
+/// leaves there the words it uses, for decodeVleBlock.
+/// `firstRecords`, when given, is the block's start as readDataBlock(files, k, kVleFirstRecords,
+/// PastEnd::stop) gives it, read ahead by the scan.
+std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block,
+                    DataBlock* kept = nullptr, const DataBlock* firstRecords = nullptr);
+/// Decodes the words of a block that GETVLE has read and kept into `block`; false (and `block` as it
+/// was) for words that do not hold a block the storage can take.
+bool decodeVleBlock(const DataBlock& data, VleBlock& block);
 
 /// The Antoine constants (coefficient set 1) of a DDB number from the pure-component file; nothing when the
 /// file is not open or the number is not in it.

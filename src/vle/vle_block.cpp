@@ -21,52 +21,29 @@ VleSystemRecord decodeVleSystemRecord(Bytes record) {
   return r;
 }
 
-std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block) {
-  if (!slotReady(s.files, 7, kTypeVLE) || !slotReady(s.files, 8, kTypeVLE)) {
-    static const Layout kNotOpen("1X,'GETVLE: FILE(S) NOT OPEN ERROR'");
-    s.console.write(kNotOpen);
-    return -1;
-  }
-  // Header: component count (8 bytes), kind code (8 bytes), point count (4 bytes); then 4-byte reals.
-  constexpr std::int64_t kHeaderWords = 10;
-  // The block is read in two steps: first two records, which always hold the header, then, when the
-  // points reach further, the records they need (at most the block buffer's eleven). Only the records a
-  // sound block uses are read; what the reader sees of them is what a read of all eleven gives.
-  DataBlock data = readDataBlock(s.files, k, 2, PastEnd::stop);
-  if (data.status != 0) return -1;
-  if (data.has(0, kHeaderWords)) {
-    const std::int64_t hc = data.i64(0);
-    const std::int64_t hm = data.i32(8);
-    if (hc >= 2 && hc <= kVleMaxComponents && hm >= 0 && hm <= kVleMaxPoints) {
-      const std::int64_t perPoint = 2 * (hc - 1) + 1 + (data.i64(4) == 9 ? 1 : 0);
-      const std::int64_t wordsUsed = data.firstRealOffset(kHeaderWords) + 2 * perPoint * hm;
-      const std::int64_t wordsBefore = (data.wordPointer - 1) % kWordsPerRecord;
-      const std::int64_t records = (wordsBefore + wordsUsed + kWordsPerRecord - 1) / kWordsPerRecord;
-      if (records > 2) {
-        data = readDataBlock(s.files, k, static_cast<int>(std::min<std::int64_t>(records, kBlockBufferRecords)), PastEnd::stop);
-        if (data.status != 0) return -1;
-      }
-    }
-  }
+namespace {
+// Header: component count (8 bytes), kind code (8 bytes), point count (4 bytes); then 4-byte reals.
+constexpr std::int64_t kHeaderWords = 10;
+
+// Words a block uses from its first word on: the header, a pad word where the reals need one, and per
+// point x and y of all components but the last, and one value (two for kind 9). For component and
+// point counts within the block storage's limits only.
+std::int64_t wordsUsed(const DataBlock& data, std::int64_t components, std::int64_t kind, std::int64_t points) {
+  return data.firstRealOffset(kHeaderWords) + 2 * (2 * (components - 1) + 1 + (kind == 9 ? 1 : 0)) * points;
+}
+}  // namespace
+
+bool decodeVleBlock(const DataBlock& data, VleBlock& block) {
   const std::int64_t c = data.i64(0);
   const std::int64_t kind = data.i64(4);
   const std::int64_t m = data.i32(8);
-  const std::int64_t first = data.firstRealOffset(kHeaderWords);
-  bool sound = data.has(0, kHeaderWords) && c >= 2 && c <= kVleMaxComponents && c == expectedComponents &&
-               m >= 0 && m <= kVleMaxPoints;
-  if (sound) {
-    // Only a component count and a point count within the limits above are used in arithmetic.
-    const std::int64_t realsPerPoint = 2 * (c - 1) + 1 + (kind == 9 ? 1 : 0);
-    sound = data.has(first, 2 * realsPerPoint * m);
-  }
-  if (!sound) {
-    reportSkippedDataSet(s, "VLE", k);
-    return -1;
-  }
+  // Counts beyond the block storage, or points beyond the words held, are never decoded.
+  if (!data.has(0, kHeaderWords) || c < 2 || c > kVleMaxComponents || m < 0 || m > kVleMaxPoints) return false;
+  if (!data.has(0, wordsUsed(data, c, kind, m))) return false;
   block.componentCount = c;
   block.kind = kind;
   block.points = m;
-  std::int64_t w = first;
+  std::int64_t w = data.firstRealOffset(kHeaderWords);
   for (std::int64_t p = 0; p < m; ++p) {
     const auto pi = static_cast<std::size_t>(p);
     for (std::int64_t j = 0; j < c - 1; ++j) {
@@ -80,6 +57,45 @@ std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents,
       block.value2[pi] = data.real(w);
       w += 2;
     }
+  }
+  return true;
+}
+
+std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block, DataBlock* kept,
+                    const DataBlock* firstRecords) {
+  if (!slotReady(s.files, 7, kTypeVLE) || !slotReady(s.files, 8, kTypeVLE)) {
+    static const Layout kNotOpen("1X,'GETVLE: FILE(S) NOT OPEN ERROR'");
+    s.console.write(kNotOpen);
+    return -1;
+  }
+  // The block is read in two steps: first two records, which always hold the header, then, when the
+  // points reach further, the records they need (at most the block buffer's eleven). Only the records a
+  // sound block uses are read; what the reader sees of them is what a read of all eleven gives.
+  DataBlock data = firstRecords != nullptr ? *firstRecords : readDataBlock(s.files, k, kVleFirstRecords, PastEnd::stop);
+  if (data.status != 0) return -1;
+  if (data.has(0, kHeaderWords)) {
+    const std::int64_t hc = data.i64(0);
+    const std::int64_t hm = data.i32(8);
+    if (hc >= 2 && hc <= kVleMaxComponents && hm >= 0 && hm <= kVleMaxPoints) {
+      const std::int64_t words = wordsUsed(data, hc, data.i64(4), hm);
+      const std::int64_t wordsBefore = (data.wordPointer - 1) % kWordsPerRecord;
+      const std::int64_t records = (wordsBefore + words + kWordsPerRecord - 1) / kWordsPerRecord;
+      if (records > kVleFirstRecords) {
+        data = readDataBlock(s.files, k, static_cast<int>(std::min<std::int64_t>(records, kBlockBufferRecords)), PastEnd::stop);
+        if (data.status != 0) return -1;
+      }
+    }
+  }
+  // A block of another component count than its system record, or one the storage cannot take, is
+  // refused.
+  if (data.i64(0) != expectedComponents || !decodeVleBlock(data, block)) {
+    reportSkippedDataSet(s, "VLE", k);
+    return -1;
+  }
+  if (kept != nullptr) {
+    data.bytes.resize(static_cast<std::size_t>(2 * wordsUsed(data, block.componentCount, block.kind, block.points)));
+    data.bytes.shrink_to_fit();
+    *kept = std::move(data);
   }
   return 0;
 }

@@ -35,6 +35,7 @@ struct VleBank : PressureAndTemperatureBounds {
   using Entry = VleEntry;
   static constexpr SearchTexts texts{"VLE", "VLE", "; NUMBER OF VLE DATA SET(S) SELECTED = "};
   static constexpr std::int64_t capacity = 2000;
+  static constexpr int readAheadRecords = kVleFirstRecords;
 
   VleSystemRecord current;
   VleBlock block;
@@ -52,7 +53,7 @@ struct VleBank : PressureAndTemperatureBounds {
 
   /// A data set whose component count is out of range, or whose first component is not a chosen one,
   /// fails the component test: two fields tell it for nearly every data set of a large databank.
-  bool failsComponentTest(Bytes record, const ComponentTest& test) const {
+  static bool failsComponentTest(Bytes record, const ComponentTest& test) {
     const std::int64_t c = getI64(record, 0);
     if (c < 2 || c > static_cast<std::int64_t>(kMaxEntryComponents)) return true;
     return !test.isChosen(getI64(record, 40));
@@ -122,7 +123,14 @@ struct VleBank : PressureAndTemperatureBounds {
     return current.kind != 6;
   }
 
-  bool store(Session& s, std::int64_t k, Entry& entry) {
+  bool store(Session& s, std::int64_t k, Entry& entry) { return storeFound(s, k, entry, nullptr); }
+  bool store(Session& s, std::int64_t k, Entry& entry, const DataSetStart& start) {
+    return storeFound(s, k, entry, &start.block);
+  }
+
+  /// Fills the entry from the data set's system record and block (its first records read ahead when
+  /// given); the block's words stay with the entry for writing.
+  bool storeFound(Session& s, std::int64_t k, Entry& entry, const DataBlock* firstRecords) {
     FoundEntry& e = entry.listing;
     e.dataSet = k;
     e.componentCount = current.componentCount;
@@ -132,7 +140,7 @@ struct VleBank : PressureAndTemperatureBounds {
     const bool isothermal = current.kind == 1 || current.kind == 3 || current.kind == 5 || current.kind == 7;
     e.fixed = isothermal ? current.fixed - kCelsiusZero : current.fixed;
     entry.reference = current.reference;
-    if (GETVLE(s, k, current.componentCount, block) != 0) return false;
+    if (GETVLE(s, k, current.componentCount, block, &entry.block, firstRecords) != 0) return false;
     e.rangeLow = kNoMaxPressure;
     e.rangeHigh = 0.0;
     double low2 = kNoMaxPressure;

@@ -1,4 +1,5 @@
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,12 +13,12 @@ namespace tavril {
 
 namespace {
 
-/// Adds formatted text to a piece of scratch lines so that writing the piece gives the same lines as
-/// writing the text alone: nothing for an empty text, and a line end after its last line.
-void appendScratchLines(std::string& piece, const std::string& text) {
-  if (text.empty()) return;
-  piece += text;
-  if (text.back() != '\n') piece += '\n';
+/// Adds the lines a layout writes to a piece of scratch lines so that writing the piece gives the same
+/// lines as writing them alone: nothing for an empty text, and a line end after its last line.
+void appendScratchLines(std::string& piece, const Layout& layout, std::span<const LayoutValue> values) {
+  const std::size_t before = piece.size();
+  layout.formatTo(piece, values);
+  if (piece.size() > before && piece.back() != '\n') piece += '\n';
 }
 
 }  // namespace
@@ -53,7 +54,8 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock&
   // Kind 6 has no temperatures; codes outside 1 to 9 have no columns.
   if (kind < 1 || kind > 9 || kind == 6) return false;
   MAPCMP(s, e.componentCount, e.components);
-  if (GETVLE(s, e.dataSet, e.componentCount, block) != 0) return false;
+  // The block was read and found sound when the data set was found.
+  if (!decodeVleBlock(entry.block, block)) return false;
   const std::int64_t c = block.componentCount;
   const std::int64_t m = block.points;
   const std::int64_t nx = std::min<std::int64_t>(c - 1, 6);
@@ -83,17 +85,25 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock&
   for (std::int64_t i = 1; i <= c; ++i) {
     values.emplace_back(s.labels.component[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(i)])]);
   }
-  appendScratchLines(text, kSystemDef.format(values));
+  appendScratchLines(text, kSystemDef, values);
 
   const auto& [heading, row] = layouts.get(kind, nx);
   values.clear();
   for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.x[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
   for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.y[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
-  appendScratchLines(text, heading.format(values));
+  appendScratchLines(text, heading, values);
 
+  // The values of a row are set in place row by row: the markers and the texts stay where they are.
   const std::string marker = "*   ";
   const bool noX = kind == 7 || kind == 8;
   const bool noY = kind == 3 || kind == 4;
+  std::vector<LayoutValue> rowValues{std::string("DATA"), std::int64_t{0}, 0.0};
+  rowValues.emplace_back(kind == 5 ? LayoutValue(marker) : LayoutValue(0.0));
+  for (std::int64_t j = 0; j < nx; ++j) rowValues.emplace_back(noX ? LayoutValue(marker) : LayoutValue(0.0));
+  for (std::int64_t j = 0; j < nx; ++j) rowValues.emplace_back(noY ? LayoutValue(marker) : LayoutValue(0.0));
+  rowValues.emplace_back(std::string("/"));
+  const auto firstX = static_cast<std::size_t>(4);
+  const auto firstY = static_cast<std::size_t>(4 + nx);
   for (std::int64_t p = 0; p < m; ++p) {
     const auto pi = static_cast<std::size_t>(p);
     double t = 0;
@@ -105,22 +115,16 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock&
       case 9: t = block.value2[pi]; pressure = block.value1[pi]; break;  // TPXY: value 2 is the temperature
       default: break;
     }
-    values.clear();
-    values.emplace_back(std::string(p == 0 ? "DATA" : "    "));
-    values.emplace_back(p + 1);
-    values.emplace_back(t);
-    if (kind == 5) values.emplace_back(marker);
-    else values.emplace_back(pressure);
-    for (std::int64_t j = 0; j < nx; ++j) {
-      if (noX) values.emplace_back(marker);
-      else values.emplace_back(block.x[pi][static_cast<std::size_t>(j)]);
+    if (p == 1) std::get<std::string>(rowValues[0]) = "    ";
+    rowValues[1] = std::int64_t{p + 1};
+    rowValues[2] = t;
+    if (kind != 5) rowValues[3] = pressure;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(nx); ++j) {
+      if (!noX) rowValues[firstX + j] = block.x[pi][j];
+      if (!noY) rowValues[firstY + j] = block.y[pi][j];
     }
-    for (std::int64_t j = 0; j < nx; ++j) {
-      if (noY) values.emplace_back(marker);
-      else values.emplace_back(block.y[pi][static_cast<std::size_t>(j)]);
-    }
-    values.emplace_back(std::string(p + 1 < m ? "/" : " "));
-    appendScratchLines(text, row.format(values));
+    if (p + 1 == m) std::get<std::string>(rowValues.back()) = " ";
+    appendScratchLines(text, row, rowValues);
   }
   s.scratch.write(text);
   return true;

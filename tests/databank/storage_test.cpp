@@ -98,6 +98,24 @@ TEST_F(StorageTest, BlocksStartAtTheirWordPointer) {
     const DataBlock block = readDataBlock(files, k.k, k.maxRecords, k.pastEnd);
     EXPECT_EQ(block.status, k.status);
     EXPECT_EQ(block.words(), k.words);
+    if (k.pastEnd == PastEnd::stop) {
+      // Read ahead straight from the files, as a scan's workers read it, and handed over as bytes, the
+      // data set's start is its word pointer and the same block.
+      std::int64_t count = 0;
+      std::int64_t p = 0;
+      if (!readPointerCount(files, count)) count = 0;
+      const bool pointerRead = readWordPointer(files, k.k, p);
+      std::vector<std::uint8_t> handed;
+      appendDataSetStart(readDataSetStart(files, k.k, count, k.maxRecords), handed);
+      const DataSetStart start = dataSetStartFrom(handed);
+      EXPECT_EQ(start.pointerRead, pointerRead);
+      if (pointerRead && p != 0) {
+        EXPECT_EQ(start.wordPointer, p);
+        EXPECT_EQ(start.block.status, block.status);
+        EXPECT_EQ(start.block.wordPointer, block.wordPointer);
+        EXPECT_EQ(start.block.bytes, block.bytes);
+      }
+    }
     if (k.status == 0) {
       EXPECT_EQ(block.wordPointer, k.pointers[static_cast<std::size_t>(k.k - 1)]);
     }

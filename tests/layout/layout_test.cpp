@@ -36,6 +36,10 @@ void checkOutput(const std::vector<OutputCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("layout ") + c.layout);
     EXPECT_EQ(Layout(c.layout).format(c.values), c.expected);
+    // Formatting behind text already collected gives the same lines after that text.
+    std::string collected = "; EARLIER LINE\n";
+    Layout(c.layout).formatTo(collected, c.values);
+    EXPECT_EQ(collected, "; EARLIER LINE\n" + c.expected);
   }
 }
 

@@ -23,20 +23,20 @@ std::vector<std::string> copyAll(ScratchFile& scratch) {
   return copied;
 }
 
-/// "LINE 0001" and so on: ten bytes a line with its line end.
+/// "LINE 00001" and so on: eleven bytes a line with its line end.
 std::string numbered(int k) {
   std::string digits = std::to_string(k);
-  return "LINE " + std::string(4 - digits.size(), '0') + digits;
+  return "LINE " + std::string(5 - digits.size(), '0') + digits;
 }
 
 TEST(ScratchFile, StepsBackOverLinesAlreadyWrittenOutToTheFile) {
   TempDir dir;
   ScratchFile scratch;
   ASSERT_EQ(scratch.open(dir.file("scratch.tmp")), 0);
-  // 8,000 lines are 80,000 bytes: more than the buffer holds, so most of them are in the file.
-  for (int k = 1; k <= 8000; ++k) scratch.write(numbered(k));
-  EXPECT_EQ(scratch.lineCount(), 8000);
-  scratch.stepBack(7990);
+  // 32,000 lines are 352,000 bytes: more than the buffer holds, so most of them are in the file.
+  for (int k = 1; k <= 32000; ++k) scratch.write(numbered(k));
+  EXPECT_EQ(scratch.lineCount(), 32000);
+  scratch.stepBack(31990);
   EXPECT_EQ(scratch.lineCount(), 10);
   scratch.write("NEXT\nLAST\n");
   EXPECT_EQ(scratch.lineCount(), 12);

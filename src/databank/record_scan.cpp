@@ -1,0 +1,250 @@
+#include "databank/record_scan.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tavril {
+
+namespace {
+// Bytes of records a worker reads at a time: 4096 system records of 96 bytes, a whole number of pages.
+constexpr std::size_t kChunkBytes = 384 * 1024;
+// Records of a memo a worker fetches for at a time.
+constexpr std::int64_t kMemoChunkRecords = 64;
+// Chunks a worker may have ready before the caller has taken them.
+constexpr unsigned kSlotsPerWorker = 2;
+}  // namespace
+
+// A chunk of records for the caller: belongs to its worker while not ready, to the caller while ready
+// (the scan's mutex guards the flag). The worker and the caller wait for each other on `changed`.
+struct RecordScan::Chunk {
+  std::condition_variable changed;
+  bool ready = false;
+  bool whole = false;                 // every record of the chunk's range was read
+  std::int64_t readTo = 0;            // the first record of the chunk's range that was not read
+  std::vector<std::int64_t> numbers;  // numbers of the records kept, in increasing order
+  std::vector<std::uint8_t> bytes;    // their bytes, one record length each
+  std::vector<std::size_t> fetchedEnd;  // where each record's fetched bytes end in `fetched`
+  std::vector<std::uint8_t> fetched;
+};
+
+RecordScan::RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
+                       RecordScanMemo* memo, std::string filterKey, Fetch fetch)
+    : file_(file), first_(first), last_(last), readLast_(last), keep_(std::move(keep)), fetch_(std::move(fetch)),
+      memo_(memo) {
+  if (memo_ != nullptr && file_.isOpen()) {
+    const FileIdentity& id = file_.identity();
+    if (memo_->complete && memo_->file == id && memo_->first == first_ && memo_->last == last_ &&
+        memo_->filterKey == filterKey) {
+      fromMemo_ = true;
+      // Without a fetch the memo's records are handed out as they are; with one, workers fetch for
+      // them a slice of the memo at a time.
+      if (fetch_) {
+        const auto records = static_cast<std::int64_t>(memo_->numbers.size());
+        startWorkers(records == 0 ? 0 : (records - 1) / kMemoChunkRecords + 1);
+      }
+      return;
+    }
+    const auto changed = std::chrono::seconds(id.changedSeconds) + std::chrono::nanoseconds(id.changedNanoseconds);
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    recording_ = changed + memo_->settleTime <= now;
+    memo_->complete = false;
+    memo_->file = id;
+    memo_->first = first_;
+    memo_->last = last_;
+    memo_->filterKey = std::move(filterKey);
+    memo_->end = 0;
+    memo_->numbers.clear();
+    memo_->bytes.clear();
+  }
+  const auto length = static_cast<std::int64_t>(file_.recordLength());
+  chunkRecords_ = std::max<std::int64_t>(1, static_cast<std::int64_t>(kChunkBytes) / std::max<std::int64_t>(length, 1));
+  if (last_ < first_ || first_ < 1 || first_ > file_.recordCount()) {
+    // Nothing to read: an empty range ends behind its end, a range that starts outside the file at its
+    // first record.
+    end_ = first_;
+    ended_ = true;
+    finishMemo();
+    return;
+  }
+  readLast_ = std::min(last_, file_.recordCount());
+  startWorkers((readLast_ - first_) / chunkRecords_ + 1);
+}
+
+RecordScan::~RecordScan() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  for (auto& slot : slots_) slot->changed.notify_all();
+  threads_.clear();  // joins
+}
+
+void RecordScan::startWorkers(std::int64_t chunks) {
+  chunks_ = chunks;
+  if (chunks_ == 0) return;
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  workers_ = static_cast<unsigned>(std::min<std::int64_t>({kMaxWorkers, processors, chunks_}));
+  for (unsigned i = 0; i < workers_ * kSlotsPerWorker; ++i) slots_.push_back(std::make_unique<Chunk>());
+  for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back([this, w] { work(w); });
+}
+
+RecordScan::Chunk& RecordScan::chunkSlot(std::int64_t chunk) {
+  const auto worker = static_cast<std::size_t>(chunk % workers_);
+  const auto round = static_cast<std::size_t>(chunk / workers_);
+  return *slots_[worker * kSlotsPerWorker + round % kSlotsPerWorker];
+}
+
+void RecordScan::work(unsigned worker) {
+  PageBuffer buffer = fromMemo_ ? PageBuffer() : PageBuffer(static_cast<std::size_t>(chunkRecords_) * file_.recordLength());
+  // Worker w prepares chunks w, w + workers, w + 2 workers, ...
+  for (std::int64_t chunk = worker; chunk < chunks_; chunk += workers_) {
+    Chunk& slot = chunkSlot(chunk);
+    {
+      std::unique_lock lock(mutex_);
+      slot.changed.wait(lock, [&] { return stop_ || !slot.ready; });
+      if (stop_) return;
+    }
+    slot.numbers.clear();
+    slot.bytes.clear();
+    slot.fetchedEnd.clear();
+    slot.fetched.clear();
+    if (fromMemo_) {
+      takeFromMemo(chunk, slot);
+    } else {
+      readChunk(chunk, slot, buffer);
+    }
+    {
+      std::lock_guard lock(mutex_);
+      slot.ready = true;
+    }
+    slot.changed.notify_one();
+    // The caller stops at a chunk that was not read whole: nothing behind it is asked for.
+    if (!slot.whole) return;
+  }
+}
+
+void RecordScan::readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) const {
+  const std::size_t length = file_.recordLength();
+  const std::int64_t from = first_ + chunk * chunkRecords_;
+  const std::int64_t count = std::min(chunkRecords_, readLast_ - from + 1);
+  const std::int64_t got = file_.readRun(from, count, std::span<std::uint8_t>(buffer.data(), buffer.size()));
+  for (std::int64_t i = 0; i < got; ++i) {
+    const Bytes record(buffer.data() + static_cast<std::size_t>(i) * length, length);
+    if (!keep_(record)) continue;
+    slot.numbers.push_back(from + i);
+    slot.bytes.insert(slot.bytes.end(), record.begin(), record.end());
+    if (fetch_) {
+      fetch_(from + i, record, slot.fetched);
+      slot.fetchedEnd.push_back(slot.fetched.size());
+    }
+  }
+  slot.readTo = from + got;
+  slot.whole = got == count;
+}
+
+void RecordScan::takeFromMemo(std::int64_t chunk, Chunk& slot) const {
+  const std::size_t length = file_.recordLength();
+  const auto from = static_cast<std::size_t>(chunk * kMemoChunkRecords);
+  const std::size_t to = std::min(memo_->numbers.size(), from + static_cast<std::size_t>(kMemoChunkRecords));
+  for (std::size_t i = from; i < to; ++i) {
+    const Bytes record(memo_->bytes.data() + i * length, length);
+    slot.numbers.push_back(memo_->numbers[i]);
+    slot.bytes.insert(slot.bytes.end(), record.begin(), record.end());
+    fetch_(memo_->numbers[i], record, slot.fetched);
+    slot.fetchedEnd.push_back(slot.fetched.size());
+  }
+  slot.whole = true;
+}
+
+bool RecordScan::next(std::int64_t& n, Bytes& record, Bytes& fetched) {
+  fetched = {};
+  if (fromMemo_ && !fetch_) return nextFromMemo(n, record);
+  if (!nextFromChunks(n, record, fetched)) return false;
+  if (recording_) remember(n, record);
+  return true;
+}
+
+bool RecordScan::nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched) {
+  const std::size_t length = file_.recordLength();
+  for (;;) {
+    if (ended_) return false;
+    if (current_ != nullptr) {
+      if (index_ < current_->numbers.size()) {
+        n = current_->numbers[index_];
+        record = Bytes(current_->bytes.data() + index_ * length, length);
+        if (fetch_) {
+          const std::size_t from = index_ == 0 ? 0 : current_->fetchedEnd[index_ - 1];
+          fetched = Bytes(current_->fetched.data() + from, current_->fetchedEnd[index_] - from);
+        }
+        ++index_;
+        return true;
+      }
+      const bool whole = current_->whole;
+      const std::int64_t readTo = current_->readTo;
+      {
+        std::lock_guard lock(mutex_);
+        current_->ready = false;
+      }
+      current_->changed.notify_one();
+      current_ = nullptr;
+      if (!whole) {
+        end_ = readTo;
+        ended_ = true;
+        return false;
+      }
+      ++chunk_;
+    }
+    if (chunk_ == chunks_) {
+      ended_ = true;
+      if (fromMemo_) {
+        end_ = memo_->end;
+      } else {
+        // The whole range the file holds was read: the scan ends behind it.
+        end_ = readLast_ == std::numeric_limits<std::int64_t>::max() ? readLast_ : readLast_ + 1;
+        finishMemo();
+      }
+      return false;
+    }
+    Chunk& slot = chunkSlot(chunk_);
+    {
+      std::unique_lock lock(mutex_);
+      slot.changed.wait(lock, [&] { return slot.ready; });
+    }
+    current_ = &slot;
+    index_ = 0;
+  }
+}
+
+bool RecordScan::nextFromMemo(std::int64_t& n, Bytes& record) {
+  const std::size_t length = file_.recordLength();
+  if (index_ < memo_->numbers.size()) {
+    n = memo_->numbers[index_];
+    record = Bytes(memo_->bytes.data() + index_ * length, length);
+    ++index_;
+    return true;
+  }
+  end_ = memo_->end;
+  ended_ = true;
+  return false;
+}
+
+void RecordScan::remember(std::int64_t n, Bytes record) {
+  const std::size_t held = memo_->bytes.size() + memo_->numbers.size() * sizeof(std::int64_t);
+  if (held + record.size() + sizeof(std::int64_t) > RecordScanMemo::kMaxBytes) {
+    // Too many records for a memo: the next scan reads the file again.
+    recording_ = false;
+    memo_->numbers = {};
+    memo_->bytes = {};
+    return;
+  }
+  memo_->numbers.push_back(n);
+  memo_->bytes.insert(memo_->bytes.end(), record.begin(), record.end());
+}
+
+void RecordScan::finishMemo() {
+  if (memo_ == nullptr || !recording_) return;
+  memo_->end = end_;
+  memo_->complete = true;
+}
+
+}  // namespace tavril

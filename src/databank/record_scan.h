@@ -1,0 +1,121 @@
+// A scan over consecutive records of a record file that keeps only the records a filter lets through.
+// Worker threads read the file ahead of the caller, a chunk of records at a time, and apply the filter
+// there; the caller takes the records kept one by one in file order, as if it had read every record
+// itself. A search of a large system file spends its time reading records that nearly all fail a test
+// two fields decide: the workers do that part side by side. For each record kept, a worker can also
+// read what the caller will read next about it (its pointer entry, the start of its data block).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "databank/bytes.h"
+#include "databank/record_file.h"
+
+namespace tavril {
+
+/// The records a scan kept, for a later scan of the same records of the same file with the same filter,
+/// which then gives them again without reading the file (a second search of a system file for the same
+/// components). A scan leaves its records here only when it read to its end, the records kept are few,
+/// and the file had stood unchanged for `settleTime` before the scan began: a file changed again within
+/// the file system's time resolution could keep its identity.
+struct RecordScanMemo {
+  FileIdentity file;
+  std::int64_t first = 0, last = 0;
+  std::string filterKey;  // what the filter tests, as its user names it
+  std::int64_t end = 0;
+  std::vector<std::int64_t> numbers;
+  std::vector<std::uint8_t> bytes;
+  bool complete = false;
+  std::chrono::nanoseconds settleTime = std::chrono::seconds(2);
+  /// Most bytes of records (and their numbers) a memo holds; a scan that keeps more leaves none.
+  static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
+};
+
+class RecordScan {
+ public:
+  /// True for a record the caller has to look at. Called on the worker threads, several at once: it
+  /// may read nothing but the record's bytes and state of its own that nothing changes meanwhile.
+  using Filter = std::function<bool(Bytes record)>;
+  /// Reads ahead, on a worker thread, what the caller will want about record n that was kept, and adds
+  /// it to `out`. The same rules as for a filter hold; other files are read with their straight reads
+  /// (RecordFile::readRun), which several threads may use at once.
+  using Fetch = std::function<void(std::int64_t n, Bytes record, std::vector<std::uint8_t>& out)>;
+
+  /// Scans records [first, last] of an open file (nothing when last is below first). The file must
+  /// stay open, and is not read through its windows or written, until the scan is destroyed.
+  /// With a memo: a complete memo of this very scan (the file's identity unchanged, the same range and
+  /// filter key) gives its records and end without reading the file; otherwise the scan reads the file
+  /// and leaves what it kept in the memo. A fetch runs for every record kept, from the file or from the
+  /// memo.
+  RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
+             RecordScanMemo* memo = nullptr, std::string filterKey = {}, Fetch fetch = nullptr);
+  /// Stops the workers: a scan may be left before its end.
+  ~RecordScan();
+  RecordScan(const RecordScan&) = delete;
+  RecordScan& operator=(const RecordScan&) = delete;
+
+  /// The next record kept: its number, its bytes and what the fetch read for it (all valid until the
+  /// next call or the end of the scan). False at the end of the range or at the first record that
+  /// cannot be read (the file ends before it or has become shorter, or a read fails); end() then tells
+  /// which.
+  bool next(std::int64_t& n, Bytes& record, Bytes& fetched);
+  bool next(std::int64_t& n, Bytes& record) {
+    Bytes fetched;
+    return next(n, record, fetched);
+  }
+  /// After next has given false: the number of the first record not read; last + 1 when the whole
+  /// range was read.
+  std::int64_t end() const { return end_; }
+
+  /// Most worker threads a scan starts (fewer on a machine with fewer processors, or for a short
+  /// range).
+  static constexpr unsigned kMaxWorkers = 4;
+
+ private:
+  struct Chunk;
+  void startWorkers(std::int64_t chunks);
+  void work(unsigned worker);
+  void readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) const;
+  void takeFromMemo(std::int64_t chunk, Chunk& slot) const;
+  Chunk& chunkSlot(std::int64_t chunk);
+  bool nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched);
+  bool nextFromMemo(std::int64_t& n, Bytes& record);
+  void remember(std::int64_t n, Bytes record);
+  void finishMemo();
+
+  const RecordFile& file_;
+  std::int64_t first_;
+  std::int64_t last_;      // the last record asked for
+  std::int64_t readLast_;  // the last record the file held when it was opened, if earlier
+  std::int64_t chunkRecords_ = 1;  // records of a chunk (the last chunk may hold fewer)
+  std::int64_t chunks_ = 0;
+  Filter keep_;
+  Fetch fetch_;
+  unsigned workers_ = 0;
+  std::vector<std::unique_ptr<Chunk>> slots_;  // the chunks each worker may hold, worker by worker
+  std::mutex mutex_;                           // guards stop_ and the chunks' ready flags
+  bool stop_ = false;
+
+  // The caller's place: the chunk being handed out and the next record kept in it.
+  std::int64_t chunk_ = 0;
+  Chunk* current_ = nullptr;
+  std::size_t index_ = 0;
+  std::int64_t end_ = 0;
+  bool ended_ = false;
+
+  RecordScanMemo* memo_ = nullptr;
+  bool fromMemo_ = false;   // the records come from the memo
+  bool recording_ = false;  // the records read go into the memo
+
+  std::vector<std::jthread> threads_;  // last: the workers are joined before the rest goes
+};
+
+}  // namespace tavril

@@ -1,0 +1,260 @@
+// The filtered scan of consecutive records (worker threads read ahead, the caller takes the records kept
+// in file order) and the record file's straight reads of runs of records underneath it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "databank/databank_fixture.h"
+#include "databank/record_file.h"
+#include "databank/record_scan.h"
+
+namespace tavril::testing {
+namespace {
+
+constexpr std::size_t kLength = 96;
+// Enough records for many chunks of 4096 records per worker: every worker reads several.
+constexpr std::int64_t kRecords = 50000;
+
+/// Record r holds r in bytes 0-7 and a byte pattern of r behind it.
+ByteString recordsFile(std::int64_t records) {
+  ByteString b(static_cast<std::size_t>(records) * kLength);
+  for (std::int64_t r = 1; r <= records; ++r) {
+    const auto at = static_cast<std::size_t>(r - 1) * kLength;
+    storeI64(b, at, r);
+    for (std::size_t i = 8; i < kLength; ++i) b[at + i] = static_cast<std::uint8_t>(r * 13 + i);
+  }
+  return b;
+}
+
+bool sound(std::int64_t r, Bytes record) {
+  if (record.size() != kLength || getI64(record, 0) != r) return false;
+  for (std::size_t i = 8; i < kLength; ++i) {
+    if (record[i] != static_cast<std::uint8_t>(r * 13 + i)) return false;
+  }
+  return true;
+}
+
+/// The records a scan gives, checked against the file's pattern as they come.
+std::vector<std::int64_t> scanAll(RecordScan& scan) {
+  std::vector<std::int64_t> numbers;
+  std::int64_t n = 0;
+  Bytes record;
+  while (scan.next(n, record)) {
+    EXPECT_TRUE(sound(n, record)) << "record " << n;
+    numbers.push_back(n);
+  }
+  EXPECT_FALSE(scan.next(n, record)) << "a scan that has ended stays ended";
+  return numbers;
+}
+
+/// What a scan must give: the records of [first, last] in the file (1 to `present`) that the filter
+/// keeps, and the first record not read.
+std::vector<std::int64_t> expectedKept(std::int64_t first, std::int64_t last, std::int64_t present,
+                                       const std::function<bool(std::int64_t)>& keep) {
+  std::vector<std::int64_t> numbers;
+  for (std::int64_t r = std::max<std::int64_t>(first, 1); r <= std::min(last, present); ++r) {
+    if (keep(r)) numbers.push_back(r);
+  }
+  return numbers;
+}
+
+/// The file of kRecords records, made once.
+const std::string& manyRecords() {
+  static const std::string text = asString(recordsFile(kRecords));
+  return text;
+}
+
+class RecordScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("f.sys", manyRecords());
+    ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+  }
+  TempDir dir;
+  RecordFile file;
+};
+
+TEST_F(RecordScanTest, GivesTheRecordsKeptInFileOrder) {
+  const auto every = [](std::int64_t r) { return r % 997 == 3 || r == 4096 || r == 4097; };
+  const auto none = [](std::int64_t) { return false; };
+  const auto all = [](std::int64_t) { return true; };
+  struct Case {
+    std::string what;
+    std::int64_t first, last;
+    std::function<bool(std::int64_t)> keep;
+    std::int64_t end;  // the first record not read
+  };
+  const std::vector<Case> cases = {
+      {"the whole file, a few records kept", 1, kRecords, every, kRecords + 1},
+      {"every record kept", 1, kRecords, all, kRecords + 1},
+      {"no record kept", 1, kRecords, none, kRecords + 1},
+      {"a range that starts and ends inside chunks", 4000, 30001, every, 30002},
+      {"one record", 4097, 4097, all, 4098},
+      {"a range behind the file's last record: the scan ends there", 45000, kRecords + 500, every, kRecords + 1},
+      {"a range that starts behind the file", kRecords + 1, kRecords + 9, all, kRecords + 1},
+      {"a range from record 0: no record before 1 is read", 0, 100, all, 0},
+      {"an empty range", 10, 9, all, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordScan scan(file, c.first, c.last, [&](Bytes record) { return c.keep(getI64(record, 0)); });
+    EXPECT_EQ(scanAll(scan), c.first < 1 ? std::vector<std::int64_t>{} : expectedKept(c.first, c.last, kRecords, c.keep));
+    EXPECT_EQ(scan.end(), c.end);
+  }
+}
+
+TEST_F(RecordScanTest, EndsWhereAFileThatBecameShorterEnds) {
+  // The file loses its last records, and a record is cut, after it was opened: the scan gives the
+  // records still complete and ends at the first that is not.
+  const std::int64_t remaining = 20000;
+  ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), static_cast<off_t>(remaining * kLength + 40)), 0);
+  EXPECT_EQ(file.recordCount(), kRecords);
+  const auto every = [](std::int64_t r) { return r % 101 == 0; };
+  RecordScan scan(file, 1, kRecords, [&](Bytes record) { return every(getI64(record, 0)); });
+  EXPECT_EQ(scanAll(scan), expectedKept(1, remaining, remaining, every));
+  EXPECT_EQ(scan.end(), remaining + 1);
+}
+
+TEST_F(RecordScanTest, CanBeLeftBeforeItsEnd) {
+  // The caller stops after a few records, while the workers still read ahead: the scan stops them.
+  for (int taken : {0, 1, 50}) {
+    SCOPED_TRACE(taken);
+    RecordScan scan(file, 1, kRecords, [](Bytes) { return true; });
+    std::int64_t n = 0;
+    Bytes record;
+    for (int i = 0; i < taken; ++i) {
+      ASSERT_TRUE(scan.next(n, record));
+      EXPECT_EQ(n, i + 1);
+    }
+  }
+}
+
+TEST_F(RecordScanTest, AMemoGivesTheRecordsAgainOnlyToTheSameScanOfTheSameFile) {
+  // A first scan leaves its records in the memo; then the file loses all but its first 1000 records.
+  // A second scan that reads the file finds only those; one served by the memo gives every record of
+  // the first scan (the file's identity is the one the record file took when it was opened).
+  enum class Reopen { no, beforeTheCut, afterTheCut };
+  struct Case {
+    std::string what;
+    bool settled;           // the file had stood unchanged long enough before the first scan
+    bool keepAll;           // the first scan keeps every record: more than a memo holds
+    int leaveAfter;         // the first scan is left after this many records (-1: read to its end)
+    std::int64_t last;      // the second scan's range ends here
+    std::string key;        // and its filter key
+    Reopen reopen;          // the file is opened again before the second scan
+    bool fromMemo;
+  };
+  const std::vector<Case> cases = {
+      {"the same scan of the same file", true, false, -1, kRecords, "7", Reopen::no, true},
+      {"the same file opened again unchanged", true, false, -1, kRecords, "7", Reopen::beforeTheCut, true},
+      {"another filter key", true, false, -1, kRecords, "8", Reopen::no, false},
+      {"another range", true, false, -1, kRecords - 1, "7", Reopen::no, false},
+      {"the file changed (opened again after the cut)", true, false, -1, kRecords, "7", Reopen::afterTheCut, false},
+      {"a file changed just before the first scan", false, false, -1, kRecords, "7", Reopen::no, false},
+      {"more records kept than a memo holds", true, true, -1, kRecords, "7", Reopen::no, false},
+      {"a first scan left before its end", true, false, 3, kRecords, "7", Reopen::no, false},
+  };
+  const std::int64_t remaining = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("f.sys", manyRecords());
+    ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+    const auto keep = [&](std::int64_t r) { return c.keepAll || r % 50 == 0; };
+    const RecordScan::Filter filter = [&](Bytes record) { return keep(getI64(record, 0)); };
+    RecordScanMemo memo;
+    if (c.settled) memo.settleTime = std::chrono::nanoseconds(0);
+    {
+      RecordScan first(file, 1, kRecords, filter, &memo, "7");
+      std::int64_t n = 0;
+      Bytes record;
+      for (int i = 0; c.leaveAfter < 0 || i < c.leaveAfter; ++i) {
+        if (!first.next(n, record)) break;
+      }
+    }
+    if (c.reopen == Reopen::beforeTheCut) {
+      ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+    }
+    ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), static_cast<off_t>(remaining * kLength)), 0);
+    if (c.reopen == Reopen::afterTheCut) {
+      ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+    }
+    RecordScan second(file, 1, c.last, filter, &memo, c.key);
+    const std::int64_t present = c.fromMemo ? kRecords : remaining;
+    EXPECT_EQ(scanAll(second), expectedKept(1, c.last, present, keep));
+    EXPECT_EQ(second.end(), std::min(c.last, present) + 1);
+  }
+}
+
+TEST_F(RecordScanTest, FetchesForEveryRecordKeptFromTheFileAndFromAMemo) {
+  // A second file of 16-byte records: record r holds 3r. The fetch reads the record of the same number
+  // there and adds its value n % 3 times (nothing for some records).
+  ByteString paired(static_cast<std::size_t>(kRecords) * 16);
+  for (std::int64_t r = 1; r <= kRecords; ++r) storeI64(paired, static_cast<std::size_t>(r - 1) * 16, 3 * r);
+  dir.write("f.ptr", asString(paired));
+  RecordFile pairedFile;
+  ASSERT_EQ(pairedFile.open(dir.file("f.ptr"), 16), 0);
+  const RecordScan::Fetch fetch = [&](std::int64_t n, Bytes record, std::vector<std::uint8_t>& out) {
+    std::array<std::uint8_t, 16> entry{};
+    if (getI64(record, 0) != n || pairedFile.readRun(n, 1, entry) != 1) return;
+    for (std::int64_t i = 0; i < n % 3; ++i) out.insert(out.end(), entry.begin(), entry.begin() + 8);
+  };
+  const auto keep = [](std::int64_t r) { return r % 7 == 1; };
+  const RecordScan::Filter filter = [&](Bytes record) { return keep(getI64(record, 0)); };
+  RecordScanMemo memo;
+  memo.settleTime = std::chrono::nanoseconds(0);
+  for (const char* from : {"the file", "the memo"}) {
+    SCOPED_TRACE(from);
+    RecordScan scan(file, 1, kRecords, filter, &memo, "key", fetch);
+    std::vector<std::int64_t> numbers;
+    std::int64_t n = 0;
+    Bytes record;
+    Bytes fetched;
+    while (scan.next(n, record, fetched)) {
+      numbers.push_back(n);
+      ASSERT_TRUE(sound(n, record)) << n;
+      ASSERT_EQ(fetched.size(), static_cast<std::size_t>(8 * (n % 3))) << n;
+      for (std::size_t at = 0; at < fetched.size(); at += 8) ASSERT_EQ(getI64(fetched, at), 3 * n) << n;
+    }
+    EXPECT_EQ(numbers, expectedKept(1, kRecords, kRecords, keep));
+    EXPECT_EQ(scan.end(), kRecords + 1);
+    EXPECT_TRUE(memo.complete);
+    // Emptied on disk, the file cannot give its records again: the second scan has them from the memo.
+    ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), 0), 0);
+  }
+}
+
+TEST(RecordFileRun, ReadsWholeRecordsStraightFromTheFile) {
+  TempDir dir;
+  dir.write("f.sys", asString(recordsFile(10)) + std::string(50, 'X'));  // a cut eleventh record
+  RecordFile file;
+  ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+  struct Case {
+    std::int64_t first, count;
+    std::size_t bufferRecords;
+    std::int64_t read;
+  };
+  const std::vector<Case> cases = {
+      {1, 10, 10, 10}, {3, 4, 10, 4}, {8, 10, 20, 3},  // up to the last complete record
+      {1, 10, 4, 4},                                   // no more than the buffer holds
+      {11, 1, 1, 0}, {0, 2, 2, 0}, {-5, 2, 2, 0}, {2, 0, 2, 0}, {2, -1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "first " << c.first << " count " << c.count << " buffer " << c.bufferRecords);
+    ByteString out(c.bufferRecords * kLength);
+    ASSERT_EQ(file.readRun(c.first, c.count, out), c.read);
+    for (std::int64_t i = 0; i < c.read; ++i) {
+      EXPECT_TRUE(sound(c.first + i, Bytes(out).subspan(static_cast<std::size_t>(i) * kLength, kLength)));
+    }
+  }
+  file.close();
+  ByteString out(kLength);
+  EXPECT_EQ(file.readRun(1, 1, out), 0);
+}
+
+}  // namespace
+}  // namespace tavril::testing
