@@ -39,6 +39,10 @@ struct RecordScanMemo {
   static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
 };
 
+/// The processors this process may run on (at least 1): a session started on a few processors of a
+/// larger machine uses no more worker threads than it has processors.
+unsigned usableProcessors();
+
 class RecordScan {
  public:
   /// True for a record the caller has to look at. Called on the worker threads, several at once: it
@@ -77,12 +81,12 @@ class RecordScan {
 
   /// Most worker threads a scan starts (fewer on a machine with fewer processors, or for a short
   /// range).
-  static constexpr unsigned kMaxWorkers = 4;
+  static constexpr unsigned kMaxWorkers = 8;
 
  private:
   struct Chunk;
   void startWorkers(std::int64_t chunks);
-  void work(unsigned worker);
+  void work();
   void readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) const;
   void takeFromMemo(std::int64_t chunk, Chunk& slot) const;
   Chunk& chunkSlot(std::int64_t chunk);
@@ -100,9 +104,11 @@ class RecordScan {
   Filter keep_;
   Fetch fetch_;
   unsigned workers_ = 0;
-  std::vector<std::unique_ptr<Chunk>> slots_;  // the chunks each worker may hold, worker by worker
-  std::mutex mutex_;                           // guards stop_ and the chunks' ready flags
+  std::vector<std::unique_ptr<Chunk>> slots_;  // chunk c goes into slot c % slots
+  std::mutex mutex_;  // guards stop_, cut_, nextChunk_ and the chunks' ready flags and turns
   bool stop_ = false;
+  bool cut_ = false;            // a chunk was not read whole: no chunk behind it is read
+  std::int64_t nextChunk_ = 0;  // the first chunk no worker has taken
 
   // The caller's place: the chunk being handed out and the next record kept in it.
   std::int64_t chunk_ = 0;
