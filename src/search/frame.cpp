@@ -140,7 +140,7 @@ void copyScratch(Session& s) {
       piece.clear();
     }
   };
-  s.scratch.copyOut([&](const std::string& raw) {
+  s.scratch.copyOut([&](std::string_view raw) {
     std::string_view trimmed(raw);
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
     if (trimmed.size() <= 80) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace tavril {
@@ -11,19 +12,52 @@ namespace tavril {
 int ScratchFile::open(const std::string& path) {
   lines_ = 0;
   end_ = 0;
+  held_.clear();
+  holding_ = true;
   return file_.open(path, "SCRATCH FILE", OutputFile::Mode::update);
+}
+
+void ScratchFile::count(std::string_view text, bool lineEndAdded) {
+  std::int64_t lineEnds = lineEndAdded ? 1 : 0;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(text.data() + text.size() - p)))) != nullptr; ++p) {
+    ++lineEnds;
+  }
+  lines_ += lineEnds;
+  end_ += static_cast<std::int64_t>(text.size()) + (lineEndAdded ? 1 : 0);
+}
+
+bool ScratchFile::roomFor(std::size_t more) {
+  if (!holding_) return false;
+  if (static_cast<std::size_t>(end_) + more <= heldBytes_) return true;
+  holding_ = false;
+  held_ = {};
+  return false;
 }
 
 void ScratchFile::write(std::string_view text) {
   if (!file_.isOpen() || text.empty()) return;
+  const bool addLineEnd = text.back() != '\n';
   file_.write(text);
-  std::int64_t added = std::count(text.begin(), text.end(), '\n');
-  if (text.back() != '\n') {
-    file_.write("\n");
-    ++added;
+  if (addLineEnd) file_.write("\n");
+  if (roomFor(text.size() + 1)) {
+    if (held_.empty()) held_.emplace_back();
+    held_.back().append(text);
+    if (addLineEnd) held_.back() += '\n';
   }
-  lines_ += added;
-  end_ += static_cast<std::int64_t>(text.size()) + (text.back() != '\n' ? 1 : 0);
+  count(text, addLineEnd);
+}
+
+void ScratchFile::writeOwned(std::string&& text) {
+  if (!file_.isOpen() || text.empty()) return;
+  const bool addLineEnd = text.back() != '\n';
+  file_.write(text);
+  if (addLineEnd) file_.write("\n");
+  const bool kept = roomFor(text.size() + 1);
+  count(text, addLineEnd);
+  if (kept) {
+    if (addLineEnd) text += '\n';
+    held_.push_back(std::move(text));
+  }
 }
 
 void ScratchFile::stepBack(std::int64_t n) {
@@ -31,26 +65,52 @@ void ScratchFile::stepBack(std::int64_t n) {
   n = std::min(n, lines_);
   // Walk back from the end over n + 1 line ends: the new end lies behind the last one of them (the
   // first line end found is the one of the last line).
-  std::vector<char> chunk(4096);
   std::int64_t newEnd = 0;
   std::int64_t ends = 0;
-  for (std::int64_t pos = end_; pos > 0 && newEnd == 0;) {
-    const std::int64_t from = std::max<std::int64_t>(0, pos - static_cast<std::int64_t>(chunk.size()));
-    const auto size = static_cast<std::size_t>(pos - from);
-    if (read(from, chunk.data(), size) != size) {
-      file_.fail("READ", "IT ENDS BEFORE ITS " + std::to_string(lines_) + " LINES");
-    }
-    for (std::size_t i = size; i > 0; --i) {
-      if (chunk[i - 1] == '\n' && ++ends == n + 1) {
-        newEnd = from + static_cast<std::int64_t>(i);
+  if (holding_) {
+    // The lines kept in memory are the file's bytes: the pieces behind the new end go, and the one it
+    // lies in is cut there.
+    std::int64_t pieceEnd = end_;
+    while (!held_.empty()) {
+      std::string& piece = held_.back();
+      const std::int64_t pieceStart = pieceEnd - static_cast<std::int64_t>(piece.size());
+      std::size_t i = piece.size();
+      while (i > 0 && !(piece[i - 1] == '\n' && ++ends == n + 1)) --i;
+      if (i > 0) {
+        newEnd = pieceStart + static_cast<std::int64_t>(i);
+        piece.resize(i);
         break;
       }
+      held_.pop_back();
+      pieceEnd = pieceStart;
     }
-    pos = from;
+  } else {
+    std::vector<char> chunk(4096);
+    for (std::int64_t pos = end_; pos > 0 && newEnd == 0;) {
+      const std::int64_t from = std::max<std::int64_t>(0, pos - static_cast<std::int64_t>(chunk.size()));
+      const auto size = static_cast<std::size_t>(pos - from);
+      if (read(from, chunk.data(), size) != size) {
+        file_.fail("READ", "IT ENDS BEFORE ITS " + std::to_string(lines_) + " LINES");
+      }
+      for (std::size_t i = size; i > 0; --i) {
+        if (chunk[i - 1] == '\n' && ++ends == n + 1) {
+          newEnd = from + static_cast<std::int64_t>(i);
+          break;
+        }
+      }
+      pos = from;
+    }
   }
   file_.seek(newEnd);
   end_ = newEnd;
   lines_ -= n;
+}
+
+bool ScratchFile::heldLinesAreInTheFile() {
+  file_.flush();
+  if (!holding_ || !file_.isOpen()) return false;
+  struct stat info {};
+  return fstat(file_.descriptor(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= end_;
 }
 
 void ScratchFile::failReadBack(std::int64_t found) {
@@ -61,6 +121,8 @@ void ScratchFile::rewind() {
   file_.seek(0);
   end_ = 0;
   lines_ = 0;
+  held_.clear();
+  holding_ = true;
 }
 
 void ScratchFile::closeAndDelete() {
