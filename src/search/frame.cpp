@@ -179,6 +179,11 @@ void writeSearchSummary(Session& s, std::string_view name, std::int64_t found, s
   s.console.write(total, {found, written});
 }
 
+unsigned formattingWorkers() {
+  constexpr unsigned kMaxWorkers = 7;
+  return std::min(usableProcessors() - 1, kMaxWorkers);
+}
+
 std::int64_t earlierDataGroups(const Session& s) {
   return s.bankCode >= 1 && s.bankCode <= 6 ? s.writtenTotal[static_cast<std::size_t>(s.bankCode)] : 0;
 }

@@ -159,9 +159,16 @@ struct VleBank : PressureAndTemperatureBounds {
     return true;
   }
 
-  bool write(Session& s, const Entry& entry, std::int64_t group) {
-    return WRTVLE(s, entry, group, block, layouts);
+  // The data groups are formatted on worker threads.
+  using GroupJob = VleGroupJob;
+  ReferenceMemo references;
+  bool prepareGroup(Session& s, const Entry& entry, std::int64_t group, GroupJob& job) {
+    return prepareVleGroup(s, entry, group, layouts, references, job);
   }
+  static void formatGroup(GroupJob& job, const ComponentTable& table, const LabelTables& labels) {
+    formatVleGroup(job, table, labels);
+  }
+  void writeGroup(Session& s, GroupJob& job) { writeVleGroup(s, job); }
 };
 
 }  // namespace
