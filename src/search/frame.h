@@ -114,7 +114,8 @@ void writeSeparator(Session& s, std::string_view name);
 /// ";" and the number-selected line, e.g. "; NUMBER OF VLE DATA SET(S) SELECTED = " with I4.
 void writeNumberSelected(Session& s, std::string_view text, std::int64_t written);
 /// Copies the lines the scratch file holds into the DRS input file as 80-character lines (longer lines
-/// are continued so that no value is lost), and writes them out to the file.
+/// are continued so that no value is lost), and writes them out to the file. The lines are turned into
+/// DRS lines on worker threads and written in order.
 void copyScratch(Session& s);
 /// The console summary of a search ("NO ... DATA FOUND", "TOTAL OF ...").
 void writeSearchSummary(Session& s, std::string_view name, std::int64_t found, std::int64_t written);
@@ -346,8 +347,8 @@ std::int64_t writeDataGroups(Session& s, const SearchTexts& texts, std::span<con
   return written;
 }
 
-/// Worker threads that format data groups beside the calling thread: one less than the processors the
-/// session may use, at most seven.
+/// Worker threads that format data groups and DRS lines beside the calling thread: one less than the
+/// processors the session may use, at most seven.
 unsigned formattingWorkers();
 
 /// Writes the chosen entries of a bank that FormatsDataGroupsAside as data groups, each entry a group of
