@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace tavril {
@@ -18,10 +17,10 @@ int ScratchFile::open(const std::string& path) {
 }
 
 void ScratchFile::count(std::string_view text, bool lineEndAdded) {
+  // find looks for the line ends many bytes at a time: a count byte by byte would cost as much as
+  // formatting a data group.
   std::int64_t lineEnds = lineEndAdded ? 1 : 0;
-  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(text.data() + text.size() - p)))) != nullptr; ++p) {
-    ++lineEnds;
-  }
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++lineEnds;
   lines_ += lineEnds;
   end_ += static_cast<std::int64_t>(text.size()) + (lineEndAdded ? 1 : 0);
 }
