@@ -1,9 +1,8 @@
 #include "databank/record_scan.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <limits>
+#include <system_error>
 
 namespace tavril {
 
@@ -34,17 +33,10 @@ struct RecordScan::Chunk {
   std::vector<std::uint8_t> fetched;
 };
 
-unsigned usableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 RecordScan::RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
-                       RecordScanMemo* memo, std::string filterKey, Fetch fetch)
+                       RecordScanMemo* memo, std::string filterKey, Fetch fetch, WorkerThreads* threads)
     : file_(file), first_(first), last_(last), readLast_(last), keep_(std::move(keep)), fetch_(std::move(fetch)),
-      memo_(memo) {
+      memo_(memo), threads_(threads) {
   if (memo_ != nullptr && file_.isOpen()) {
     const FileIdentity& id = file_.identity();
     if (memo_->complete && memo_->file == id && memo_->first == first_ && memo_->last == last_ &&
@@ -90,18 +82,24 @@ RecordScan::~RecordScan() {
     stop_ = true;
   }
   for (auto& slot : slots_) slot->changed.notify_all();
-  threads_.clear();  // joins
+  workerLending_.wait();
 }
 
 void RecordScan::startWorkers(std::int64_t chunks) {
   chunks_ = chunks;
   if (chunks_ == 0) return;
-  workers_ = static_cast<unsigned>(std::min<std::int64_t>({kMaxWorkers, usableProcessors(), chunks_}));
+  if (threads_ == nullptr) {
+    ownThreads_ = std::make_unique<WorkerThreads>(std::min(kMaxWorkers, usableProcessors()));
+    threads_ = ownThreads_.get();
+  }
+  workers_ = static_cast<unsigned>(std::min<std::int64_t>({kMaxWorkers, threads_->count(), chunks_}));
   for (unsigned i = 0; i < workers_ * kSlotsPerWorker; ++i) {
     slots_.push_back(std::make_unique<Chunk>());
     slots_.back()->turn = i;
   }
-  for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back([this] { work(); });
+  workerLending_ = threads_->lend(workers_, [this] { work(); });
+  // Without a worker no chunk would ever be read.
+  if (workerLending_.threads() == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
 RecordScan::Chunk& RecordScan::chunkSlot(std::int64_t chunk) {

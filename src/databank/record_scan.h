@@ -13,11 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "databank/bytes.h"
 #include "databank/record_file.h"
+#include "databank/worker_threads.h"
 
 namespace tavril {
 
@@ -39,10 +39,6 @@ struct RecordScanMemo {
   static constexpr std::size_t kMaxBytes = 4 * 1024 * 1024;
 };
 
-/// The processors this process may run on (at least 1): a session started on a few processors of a
-/// larger machine uses no more worker threads than it has processors.
-unsigned usableProcessors();
-
 class RecordScan {
  public:
   /// True for a record the caller has to look at. Called on the worker threads, several at once: it
@@ -58,9 +54,10 @@ class RecordScan {
   /// With a memo: a complete memo of this very scan (the file's identity unchanged, the same range and
   /// filter key) gives its records and end without reading the file; otherwise the scan reads the file
   /// and leaves what it kept in the memo. A fetch runs for every record kept, from the file or from the
-  /// memo.
+  /// memo. The workers are threads of `threads` (a scan without them starts threads of its own).
   RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
-             RecordScanMemo* memo = nullptr, std::string filterKey = {}, Fetch fetch = nullptr);
+             RecordScanMemo* memo = nullptr, std::string filterKey = {}, Fetch fetch = nullptr,
+             WorkerThreads* threads = nullptr);
   /// Stops the workers: a scan may be left before its end.
   ~RecordScan();
   RecordScan(const RecordScan&) = delete;
@@ -121,7 +118,9 @@ class RecordScan {
   bool fromMemo_ = false;   // the records come from the memo
   bool recording_ = false;  // the records read go into the memo
 
-  std::vector<std::jthread> threads_;  // last: the workers are joined before the rest goes
+  WorkerThreads* threads_;
+  std::unique_ptr<WorkerThreads> ownThreads_;
+  WorkerThreads::Lending workerLending_;  // last: the workers return before the rest goes
 };
 
 }  // namespace tavril

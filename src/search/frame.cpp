@@ -176,7 +176,7 @@ void copyScratch(Session& s) {
     std::size_t run = 0;
     std::size_t at = 0;  // where the next slice starts in the run
     runInOrder<Job>(
-        formattingWorkers(),
+        s.workers, formattingWorkers(),
         [&](Job& job) {
           job.lines.clear();
           std::size_t size = 0;

@@ -271,7 +271,7 @@ std::vector<typename Bank::Entry> scanSystemFile(Session& s, std::int64_t dataSe
           return !Bank::failsComponentTest(record, ComponentTest{chosen, binary, multi});
         },
         &s.systemScanMemo, scanFilterKey(Bank::texts.name, componentTest),
-        dataSetStartFetch(s.files, systemOffset, blockRecords));
+        dataSetStartFetch(s.files, systemOffset, blockRecords), &s.workers);
     std::int64_t n = 0;
     Bytes record;
     Bytes fetched;
@@ -365,7 +365,7 @@ std::int64_t writeDataGroupsAside(Session& s, Bank& bank, std::span<const Entry*
   const ComponentTable& table = s.table;
   const LabelTables& labels = s.labels;
   runInOrder<Job>(
-      formattingWorkers(),
+      s.workers, formattingWorkers(),
       [&](Job& job) {
         while (next < chosen.size()) {
           const Entry* entry = chosen[next++];

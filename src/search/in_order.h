@@ -6,18 +6,18 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <vector>
+
+#include "databank/worker_threads.h"
 
 namespace tavril {
 
 /// Works through a run of items in three steps. On the calling thread, item after item,
 /// prepare(job) fills the job of the next item, or returns false when there is none; make(job) works
-/// on a prepared job on one of `workers` worker threads (or on the calling thread while it would wait;
-/// with no workers everything runs there); finish(job) takes the made job on the calling thread, in
-/// the order of the items.
+/// on a prepared job on one of up to `workers` threads lent from `threads` (or on the calling thread
+/// while it would wait; with no workers everything runs there); finish(job) takes the made job on the
+/// calling thread, in the order of the items.
 ///
 /// Jobs live in a ring of a few slots per thread and are used again: prepare is handed the job that the
 /// item a ring's length before left (its strings keep their room), and waits until that item is
@@ -27,7 +27,7 @@ namespace tavril {
 /// as from the item's own turn: the items before it are finished first, and nothing after it is. An
 /// exception from finish comes out at once.
 template <typename Job, typename Prepare, typename Make, typename Finish>
-void runInOrder(unsigned workers, Prepare&& prepare, Make&& make, Finish&& finish);
+void runInOrder(WorkerThreads& threads, unsigned workers, Prepare&& prepare, Make&& make, Finish&& finish);
 
 namespace in_order_detail {
 
@@ -35,12 +35,9 @@ namespace in_order_detail {
 template <typename Job, typename Make>
 class Ring {
  public:
-  Ring(unsigned workers, Make& make) : slots_(kSlotsPerThread * (workers + 1)), make_(make) {
-    try {
-      for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      // No more threads to be had: the ones started (or the calling thread alone) do the work.
-    }
+  Ring(WorkerThreads& threads, unsigned workers, Make& make) : slots_(kSlotsPerThread * (workers + 1)), make_(make) {
+    // Fewer threads than asked (or none) leave more of the work to the calling thread.
+    if (workers > 0) workerLending_ = threads.lend(workers, [this] { work(); });
   }
   ~Ring() {
     {
@@ -48,7 +45,7 @@ class Ring {
       stop_ = true;
     }
     toMake_.notify_all();
-    threads_.clear();  // joins
+    workerLending_.wait();
   }
   Ring(const Ring&) = delete;
   Ring& operator=(const Ring&) = delete;
@@ -145,14 +142,14 @@ class Ring {
   std::size_t finished_ = 0;
   bool frontWaited_ = false;
   bool stop_ = false;
-  std::vector<std::jthread> threads_;  // last: joined before the rest goes
+  WorkerThreads::Lending workerLending_;  // last: the workers return before the rest goes
 };
 
 }  // namespace in_order_detail
 
 template <typename Job, typename Prepare, typename Make, typename Finish>
-void runInOrder(unsigned workers, Prepare&& prepare, Make&& make, Finish&& finish) {
-  in_order_detail::Ring<Job, std::remove_reference_t<Make>> ring(workers, make);
+void runInOrder(WorkerThreads& threads, unsigned workers, Prepare&& prepare, Make&& make, Finish&& finish) {
+  in_order_detail::Ring<Job, std::remove_reference_t<Make>> ring(threads, workers, make);
   // Finishes the item at the front once it is made; what making it threw comes out instead.
   const auto finishFront = [&] {
     if (std::exception_ptr failure = ring.waitForFront()) std::rethrow_exception(failure);
@@ -163,23 +160,24 @@ void runInOrder(unsigned workers, Prepare&& prepare, Make&& make, Finish&& finis
     ring.wakeWorkers();
     while (ring.finishedCount() < ring.preparedCount()) finishFront();
   };
+  // The ring is kept full, so that the workers always find jobs to make; the calling thread finishes
+  // the items at the front as they are made.
   for (;;) {
-    while (ring.frontMade()) finishFront();
-    if (ring.preparedCount() - ring.finishedCount() == ring.size()) {
-      finishFront();
-      continue;
-    }
-    bool more = false;
-    try {
-      more = prepare(ring.job(ring.preparedCount()));
-    } catch (...) {
-      // The items before this one are finished first, as they would have been before its turn.
-      const std::exception_ptr failure = std::current_exception();
-      finishAll();
-      std::rethrow_exception(failure);
+    bool more = true;
+    while (more && ring.preparedCount() - ring.finishedCount() < ring.size()) {
+      try {
+        more = prepare(ring.job(ring.preparedCount()));
+      } catch (...) {
+        // The items before this one are finished first, as they would have been before its turn.
+        const std::exception_ptr failure = std::current_exception();
+        finishAll();
+        std::rethrow_exception(failure);
+      }
+      if (more) ring.handOver();
     }
     if (!more) break;
-    ring.handOver();
+    finishFront();
+    while (ring.frontMade()) finishFront();
   }
   finishAll();
 }

@@ -37,9 +37,10 @@ struct Outcome {
 Outcome run(unsigned workers, int items, Step throwing = Step::none, int at = -1) {
   Outcome r;
   int next = 0;
+  WorkerThreads threads(workers);
   try {
     runInOrder<Job>(
-        workers,
+        threads, workers,
         [&](Job& job) {
           if (next == items) return false;
           if (throwing == Step::prepare && next == at) throw std::runtime_error("prepare " + std::to_string(next));
