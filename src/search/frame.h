@@ -190,8 +190,8 @@ concept SearchBank =
       { bank.store(s, k, entry) } -> std::same_as<bool>;
     } && (WritesDataGroups<B> || FormatsDataGroupsAside<B>);
 
-/// A bank that tells from as few fields of a system record as possible that the data set certainly
-/// fails the component test; the scan then goes on to the next data set without decoding it.
+/// A bank that tells from a system record alone that the data set certainly fails the component test
+/// (from as few fields as possible); the scan then goes on to the next data set without decoding it.
 template <typename B>
 concept TellsComponentFailureEarly = requires(Bytes record, const ComponentTest& test) {
   { B::failsComponentTest(record, test) } -> std::same_as<bool>;
