@@ -165,9 +165,9 @@ void appendDrsLines(std::string& out, std::string_view lines) {
 }  // namespace
 
 void copyScratch(Session& s) {
-  // The scratch lines are turned into DRS lines on worker threads, slices of about 32 KiB of whole
-  // lines at a time, and the slices written in order.
-  constexpr std::size_t kSlice = 32 * 1024;
+  // The scratch lines are turned into DRS lines on worker threads, slices of about 64 KiB of whole
+  // lines at a time, and the slices written in order (each large enough to go to the file at once).
+  constexpr std::size_t kSlice = 64 * 1024;
   struct Job {
     std::vector<std::string_view> lines;
     std::string drs;

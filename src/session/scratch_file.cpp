@@ -12,6 +12,7 @@ int ScratchFile::open(const std::string& path) {
   lines_ = 0;
   end_ = 0;
   held_.clear();
+  unwritten_ = 0;
   holding_ = true;
   return file_.open(path, "SCRATCH FILE", OutputFile::Mode::update);
 }
@@ -28,20 +29,45 @@ void ScratchFile::count(std::string_view text, bool lineEndAdded) {
 bool ScratchFile::roomFor(std::size_t more) {
   if (!holding_) return false;
   if (static_cast<std::size_t>(end_) + more <= heldBytes_) return true;
+  // From here on the lines go through the file's buffer alone.
+  writeOutHeld();
   holding_ = false;
   held_ = {};
   return false;
 }
 
+void ScratchFile::writeOutHeld() {
+  if (unwritten_ == 0) return;
+  // The bytes not written out yet are the last ones of the pieces.
+  std::vector<std::string_view> texts;
+  std::size_t left = unwritten_;
+  for (auto piece = held_.rbegin(); piece != held_.rend() && left > 0; ++piece) {
+    const std::size_t take = std::min(left, piece->size());
+    texts.emplace_back(std::string_view(*piece).substr(piece->size() - take));
+    left -= take;
+  }
+  std::reverse(texts.begin(), texts.end());
+  unwritten_ = 0;
+  file_.writeThrough(texts);
+}
+
+void ScratchFile::keep(std::size_t added) {
+  // Written out a buffer's worth at a time, as the file's buffer would be, but straight from the pieces.
+  unwritten_ += added;
+  if (unwritten_ >= OutputFile::kFlushSize) writeOutHeld();
+}
+
 void ScratchFile::write(std::string_view text) {
   if (!file_.isOpen() || text.empty()) return;
   const bool addLineEnd = text.back() != '\n';
-  file_.write(text);
-  if (addLineEnd) file_.write("\n");
   if (roomFor(text.size() + 1)) {
     if (held_.empty()) held_.emplace_back();
     held_.back().append(text);
     if (addLineEnd) held_.back() += '\n';
+    keep(text.size() + (addLineEnd ? 1 : 0));
+  } else {
+    file_.write(text);
+    if (addLineEnd) file_.write("\n");
   }
   count(text, addLineEnd);
 }
@@ -49,19 +75,24 @@ void ScratchFile::write(std::string_view text) {
 void ScratchFile::writeOwned(std::string&& text) {
   if (!file_.isOpen() || text.empty()) return;
   const bool addLineEnd = text.back() != '\n';
-  file_.write(text);
-  if (addLineEnd) file_.write("\n");
-  const bool kept = roomFor(text.size() + 1);
-  count(text, addLineEnd);
-  if (kept) {
+  const std::size_t size = text.size();
+  if (roomFor(size + 1)) {
     if (addLineEnd) text += '\n';
+    const std::string_view counted(text.data(), size);
+    count(counted, addLineEnd);
     held_.push_back(std::move(text));
+    keep(size + (addLineEnd ? 1 : 0));
+  } else {
+    file_.write(text);
+    if (addLineEnd) file_.write("\n");
+    count(text, addLineEnd);
   }
 }
 
 void ScratchFile::stepBack(std::int64_t n) {
   if (n <= 0 || !file_.isOpen()) return;
   n = std::min(n, lines_);
+  writeOutHeld();
   // Walk back from the end over n + 1 line ends: the new end lies behind the last one of them (the
   // first line end found is the one of the last line).
   std::int64_t newEnd = 0;
@@ -106,6 +137,7 @@ void ScratchFile::stepBack(std::int64_t n) {
 }
 
 bool ScratchFile::heldLinesAreInTheFile() {
+  writeOutHeld();
   file_.flush();
   if (!holding_ || !file_.isOpen()) return false;
   struct stat info {};
@@ -121,6 +153,7 @@ void ScratchFile::rewind() {
   end_ = 0;
   lines_ = 0;
   held_.clear();
+  unwritten_ = 0;
   holding_ = true;
 }
 

@@ -1,8 +1,8 @@
 // The scratch file: data groups are collected in it during a search and then copied into the DRS
 // input file. Writers append lines; a withdrawn data group is stepped back over. The file counts the
 // lines it holds, and the copy takes exactly those. Every line is written to the file; up to a fixed
-// budget the lines are kept in memory as well, and the copy takes them from there once the file has
-// been written out and found to hold them all.
+// budget the lines are kept in memory as well (and written out from there), and the copy takes them
+// from there once the file has been written out and found to hold them all.
 #pragma once
 
 #include <algorithm>
@@ -55,6 +55,10 @@ class ScratchFile {
   void count(std::string_view text, bool lineEndAdded);
   /// Gives up the lines kept in memory when `more` bytes would exceed the budget; false then.
   bool roomFor(std::size_t more);
+  /// Counts bytes added to the pieces, and writes them out when a buffer's worth is waiting.
+  void keep(std::size_t added);
+  /// Writes out the bytes of the pieces not yet in the file.
+  void writeOutHeld();
   /// Writes the file out; true when the lines kept in memory are all the lines and the file is a
   /// regular file at least as long as they are.
   bool heldLinesAreInTheFile();
@@ -70,6 +74,7 @@ class ScratchFile {
   // While `holding_`, bytes [0, end_) of the file are kept in memory, in pieces of whole lines.
   std::size_t heldBytes_;
   std::vector<std::string> held_;
+  std::size_t unwritten_ = 0;  // bytes at the end of the pieces not yet written out to the file
   bool holding_ = true;
 };
 
