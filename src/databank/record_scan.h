@@ -78,7 +78,7 @@ class RecordScan {
 
   /// Most worker threads a scan starts (fewer on a machine with fewer processors, or for a short
   /// range).
-  static constexpr unsigned kMaxWorkers = 8;
+  static constexpr unsigned kMaxWorkers = 12;
 
  private:
   struct Chunk;

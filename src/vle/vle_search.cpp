@@ -60,8 +60,11 @@ struct VleBank : PressureAndTemperatureBounds {
   }
 
   /// The component test on the system record alone: the scan's workers pass on only the data sets that
-  /// pass it (nearly every data set of a large databank fails it at its count or first component).
+  /// pass it. Nearly every data set of a large databank fails it at its count or first component, which
+  /// are looked at first.
   static bool failsComponentTest(Bytes record, const ComponentTest& test) {
+    const std::int64_t c = getI64(record, 0);
+    if (c < 2 || c > static_cast<std::int64_t>(kMaxEntryComponents) || !test.isChosen(getI64(record, 40))) return true;
     std::int64_t componentCount = 0;
     std::array<std::int64_t, kMaxEntryComponents> ddb{};
     decodeComponents(record, componentCount, ddb);
