@@ -17,13 +17,22 @@ int ScratchFile::open(const std::string& path) {
   return file_.open(path, "SCRATCH FILE", OutputFile::Mode::update);
 }
 
-void ScratchFile::count(std::string_view text, bool lineEndAdded) {
+std::int64_t ScratchFile::lineEnds(std::string_view text) {
   // find looks for the line ends many bytes at a time: a count byte by byte would cost as much as
   // formatting a data group.
-  std::int64_t lineEnds = lineEndAdded ? 1 : 0;
-  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++lineEnds;
-  lines_ += lineEnds;
+  std::int64_t ends = 0;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++ends;
+  return ends;
+}
+
+void ScratchFile::count(std::string_view text, bool lineEndAdded) {
+  lines_ += lineEnds(text) + (lineEndAdded ? 1 : 0);
   end_ += static_cast<std::int64_t>(text.size()) + (lineEndAdded ? 1 : 0);
+}
+
+ScratchFile::Lines::Lines(std::string text) : text_(std::move(text)) {
+  if (!text_.empty() && text_.back() != '\n') text_ += '\n';
+  count_ = lineEnds(text_);
 }
 
 bool ScratchFile::roomFor(std::size_t more) {
@@ -72,21 +81,17 @@ void ScratchFile::write(std::string_view text) {
   count(text, addLineEnd);
 }
 
-void ScratchFile::writeOwned(std::string&& text) {
-  if (!file_.isOpen() || text.empty()) return;
-  const bool addLineEnd = text.back() != '\n';
-  const std::size_t size = text.size();
-  if (roomFor(size + 1)) {
-    if (addLineEnd) text += '\n';
-    const std::string_view counted(text.data(), size);
-    count(counted, addLineEnd);
-    held_.push_back(std::move(text));
-    keep(size + (addLineEnd ? 1 : 0));
+void ScratchFile::writeOwned(Lines&& lines) {
+  if (!file_.isOpen() || lines.text_.empty()) return;
+  const std::size_t size = lines.text_.size();
+  if (roomFor(size)) {
+    held_.push_back(std::move(lines.text_));
+    keep(size);
   } else {
-    file_.write(text);
-    if (addLineEnd) file_.write("\n");
-    count(text, addLineEnd);
+    file_.write(lines.text_);
   }
+  lines_ += lines.count_;
+  end_ += static_cast<std::int64_t>(size);
 }
 
 void ScratchFile::stepBack(std::int64_t n) {

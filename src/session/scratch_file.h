@@ -28,9 +28,21 @@ class ScratchFile {
   bool isOpen() const { return file_.isOpen(); }
   /// Writes one line (a '\n' is added when the text does not end in one; text may hold several lines).
   void write(std::string_view text);
-  /// Writes a text as write does, and keeps the string itself among the lines kept in memory (a writer
-  /// that has formatted a whole data group into it hands it over without a copy).
-  void writeOwned(std::string&& text);
+  /// A text of lines made ready for writeOwned on any thread: a line end added when the text does not
+  /// end in one, and its lines counted.
+  class Lines {
+   public:
+    Lines() = default;
+    explicit Lines(std::string text);
+
+   private:
+    friend class ScratchFile;
+    std::string text_;
+    std::int64_t count_ = 0;
+  };
+  /// Writes the lines as write does, and keeps their string itself among the lines kept in memory (a
+  /// writer that has formatted a whole data group into it hands it over without a copy).
+  void writeOwned(Lines&& lines);
   /// Lines the file holds: those written since the last copy, less those stepped back over.
   std::int64_t lineCount() const { return lines_; }
   /// Steps back over the last n lines, so that the next write overwrites them.
@@ -51,6 +63,8 @@ class ScratchFile {
  private:
   /// Reads up to `size` bytes from byte `offset` (fewer only at the end of the file).
   std::size_t read(std::int64_t offset, char* data, std::size_t size) { return file_.readAt(offset, data, size); }
+  /// The line ends of a text.
+  static std::int64_t lineEnds(std::string_view text);
   /// Counts a text written to the file.
   void count(std::string_view text, bool lineEndAdded);
   /// Gives up the lines kept in memory when `more` bytes would exceed the budget; false then.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <utility>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "layout/layout.h"
 #include "search/found_list.h"
 #include "session/labels.h"
+#include "session/scratch_file.h"
 
 namespace tavril {
 
@@ -101,10 +103,12 @@ class VleLayoutCache {
 /// console shows them for every data group as before.
 class ReferenceMemo {
  public:
-  ReferenceLookup lookUp(Session& s, std::int64_t referenceNumber);
+  /// The lookup of a reference number, valid while the memo lives.
+  const ReferenceLookup& lookUp(Session& s, std::int64_t referenceNumber);
 
  private:
-  std::unordered_map<std::int64_t, ReferenceLines> lines_;
+  std::unordered_map<std::int64_t, ReferenceLookup> sound_;  // lookups without console lines
+  std::deque<ReferenceLookup> others_;                        // the others, one per lookup
 };
 
 /// One VLE data group, written in three steps (WRTVLE's work): prepared in the order of the chosen data
@@ -114,12 +118,12 @@ struct VleGroupJob {
   const VleEntry* entry = nullptr;
   std::int64_t group = 0;
   std::array<std::int64_t, kVleMaxComponents> slots{};  // the table slot of each data set component
-  ReferenceLookup reference;
-  const std::pair<Layout, Layout>* layouts = nullptr;  // heading and row
+  const ReferenceLookup* reference = nullptr;           // in the search's memo
+  const std::pair<Layout, Layout>* layouts = nullptr;   // heading and row
   // Formatted (formatVleGroup): the data group's scratch lines, its first lines (";" and the data set
   // line) apart.
   std::string dataSetLine;
-  std::string text;
+  ScratchFile::Lines lines;
 };
 
 /// Prepares VLE data set `entry` as data group number `group` (MAPCMP, the reference lookup, the

@@ -48,11 +48,11 @@ const std::pair<Layout, Layout>& VleLayoutCache::get(std::int64_t kind, std::int
   return it->second;
 }
 
-ReferenceLookup ReferenceMemo::lookUp(Session& s, std::int64_t referenceNumber) {
-  if (const auto it = lines_.find(referenceNumber); it != lines_.end()) return {it->second, {}};
+const ReferenceLookup& ReferenceMemo::lookUp(Session& s, std::int64_t referenceNumber) {
+  if (const auto it = sound_.find(referenceNumber); it != sound_.end()) return it->second;
   ReferenceLookup found = lookUpReference(s, referenceNumber);
-  if (found.messages.empty()) lines_.emplace(referenceNumber, found.lines);
-  return found;
+  if (found.messages.empty()) return sound_.emplace(referenceNumber, std::move(found)).first->second;
+  return others_.emplace_back(std::move(found));
 }
 
 bool prepareVleGroup(Session& s, const VleEntry& entry, std::int64_t group, VleLayoutCache& layouts,
@@ -69,7 +69,7 @@ bool prepareVleGroup(Session& s, const VleEntry& entry, std::int64_t group, VleL
   job.entry = &entry;
   job.group = group;
   for (std::size_t i = 0; i < job.slots.size(); ++i) job.slots[i] = s.slotMap[i + 1];
-  job.reference = references.lookUp(s, entry.reference);
+  job.reference = &references.lookUp(s, entry.reference);
   job.layouts = &layouts.get(kind, nx);
   return true;
 }
@@ -87,10 +87,12 @@ void formatVleGroup(VleGroupJob& job, const ComponentTable& table, const LabelTa
   const std::int64_t kind = e.kind;
   VleBlock block;
   job.dataSetLine.clear();
-  std::string& text = job.text;
-  text.clear();
+  std::string text;
   // prepareVleGroup found the block whole.
-  if (!decodeVleBlock(entry.block, block)) return;
+  if (!decodeVleBlock(entry.block, block)) {
+    job.lines = ScratchFile::Lines();
+    return;
+  }
   const std::int64_t c = block.componentCount;
   const std::int64_t m = block.points;
   const std::int64_t nx = std::min<std::int64_t>(c - 1, 6);
@@ -110,7 +112,7 @@ void formatVleGroup(VleGroupJob& job, const ComponentTable& table, const LabelTa
                              .groupNumber = job.group,
                              .units = {}};  // the head has no unit field
   formatDataSetLine(job.dataSetLine, kStart, start);
-  formatDataGroupHead(text, kStart, start, job.reference.lines, job.slots, table, labels);
+  formatDataGroupHead(text, kStart, start, job.reference->lines, job.slots, table, labels);
 
   std::vector<LayoutValue> values{std::string("TPXY")};
   for (std::int64_t i = 1; i <= c; ++i) values.emplace_back(labels.component[slot(i)]);
@@ -155,12 +157,13 @@ void formatVleGroup(VleGroupJob& job, const ComponentTable& table, const LabelTa
     if (p + 1 == m) std::get<std::string>(rowValues.back()) = " ";
     appendScratchLines(text, row, rowValues);
   }
+  job.lines = ScratchFile::Lines(std::move(text));
 }
 
 void writeVleGroup(Session& s, VleGroupJob& job) {
   s.scratch.write(job.dataSetLine);
-  s.console.write(job.reference.messages);
-  s.scratch.writeOwned(std::move(job.text));
+  s.console.write(job.reference->messages);
+  s.scratch.writeOwned(std::move(job.lines));
 }
 
 }  // namespace tavril
