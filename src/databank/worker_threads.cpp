@@ -16,12 +16,16 @@ unsigned usableProcessors() {
 }
 
 WorkerThreads::~WorkerThreads() {
+  letGo();
+  for (std::thread& t : threads_) t.join();
+}
+
+void WorkerThreads::letGo() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
   wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
 }
 
 void WorkerThreads::startThreads() {
@@ -34,8 +38,12 @@ void WorkerThreads::startThreads() {
 }
 
 WorkerThreads::Lending WorkerThreads::lend(unsigned n, std::function<void()> body) {
-  if (threads_.empty()) startThreads();
   Lending lending;
+  {
+    std::lock_guard lock(mutex_);
+    if (stop_) return lending;
+  }
+  if (threads_.empty()) startThreads();
   n = std::min(n, static_cast<unsigned>(threads_.size()));
   if (n == 0) return lending;
   {

@@ -22,6 +22,9 @@ class WorkerThreads {
   explicit WorkerThreads(unsigned count) : count_(count) {}
   /// Waits for the threads to be given back and ends them.
   ~WorkerThreads();
+  /// Lets the threads end (they are joined when the set goes); nothing is lent afterwards. A session
+  /// lets them go when its searches are over, so that they end while the session does.
+  void letGo();
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 

@@ -1,5 +1,5 @@
-// The session's worker threads: a lending runs its body once on each thread lent, side by side, and
-// the same threads serve lending after lending.
+// The session's worker threads: a lending runs its body once on each thread lent, side by side, the
+// same threads serve lending after lending, and threads let go are lent no more.
 #include "databank/worker_threads.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +50,11 @@ TEST(WorkerThreads, LendTheirThreadsAgainAndAgain) {
     }
     // Each lending takes threads of the same set: none is started for a lending of its own.
     EXPECT_LE(all.size(), c.count);
+    // Once let go, the threads are lent no more.
+    threads.letGo();
+    bool ran = false;
+    EXPECT_EQ(threads.lend(c.wanted, [&] { ran = true; }).threads(), 0u);
+    EXPECT_FALSE(ran);
   }
 }
 
