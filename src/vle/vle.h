@@ -111,8 +111,8 @@ class ReferenceMemo {
   std::deque<ReferenceLookup> others_;                        // the others, one per lookup
 };
 
-/// One VLE data group, written in three steps (WRTVLE's work): prepared in the order of the chosen data
-/// sets, formatted on any thread, and written in order.
+/// One VLE data group, written in three steps: prepared in the order of the chosen data sets
+/// (prepareVleGroup), formatted on any thread (formatVleGroup) and written in order (WRTVLE).
 struct VleGroupJob {
   // Prepared (prepareVleGroup):
   const VleEntry* entry = nullptr;
@@ -133,8 +133,8 @@ bool prepareVleGroup(Session& s, const VleEntry& entry, std::int64_t group, VleL
                      ReferenceMemo& references, VleGroupJob& job);
 /// Formats a prepared data group. Reads nothing but the job, the component table and the labels.
 void formatVleGroup(VleGroupJob& job, const ComponentTable& table, const LabelTables& labels);
-/// Writes a formatted data group into the scratch file (handing its text over), and the reference
-/// lookup's console lines behind its data set line, as one writer writing the data group alone does.
-void writeVleGroup(Session& s, VleGroupJob& job);
+/// Writes a formatted VLE data group into the scratch file (handing its text over), with the console
+/// lines of its reference lookup behind its data set line.
+void WRTVLE(Session& s, VleGroupJob& job);
 
 }  // namespace tavril

@@ -178,7 +178,7 @@ struct VleBank : PressureAndTemperatureBounds {
   static void formatGroup(GroupJob& job, const ComponentTable& table, const LabelTables& labels) {
     formatVleGroup(job, table, labels);
   }
-  void writeGroup(Session& s, GroupJob& job) { writeVleGroup(s, job); }
+  void writeGroup(Session& s, GroupJob& job) { WRTVLE(s, job); }
 };
 
 }  // namespace

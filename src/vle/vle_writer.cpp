@@ -160,7 +160,7 @@ void formatVleGroup(VleGroupJob& job, const ComponentTable& table, const LabelTa
   job.lines = ScratchFile::Lines(std::move(text));
 }
 
-void writeVleGroup(Session& s, VleGroupJob& job) {
+void WRTVLE(Session& s, VleGroupJob& job) {
   s.scratch.write(job.dataSetLine);
   s.console.write(job.reference->messages);
   s.scratch.writeOwned(std::move(job.lines));
