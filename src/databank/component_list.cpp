@@ -44,7 +44,6 @@ void RDPCN(Session& s) {
       s.console.write(kMessage);
       throw RunEnd::stop("RDPCN");
     }
-    values.clear();
     if (!kEntry.read(line, values) || values.size() != 5 || asInt(values[0]) < -32768 ||
         asInt(values[0]) > 32767) {
       throw RunEnd::failure("COMPONENT LIST FILE " + fileName + " LINE " + std::to_string(k) +

@@ -2,22 +2,28 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
 
 namespace tavril {
 
 namespace {
-// Bytes of records a worker reads at a time: 4096 system records of 96 bytes, a whole number of pages.
-constexpr std::size_t kChunkBytes = 384 * 1024;
+// Bytes of records a worker reads at a time: 2048 system records of 96 bytes, a whole number of pages.
+// A chunk read into a buffer that stays in the processor's cache is copied faster than a larger one.
+constexpr std::size_t kChunkBytes = 192 * 1024;
 // Records of a memo a worker fetches for at a time.
 constexpr std::int64_t kMemoChunkRecords = 64;
-// Chunks a worker may have ready before the caller has taken them.
-constexpr unsigned kSlotsPerWorker = 2;
+// Chunks per worker that may be read ahead of the caller: a worker that the system holds up for a
+// while does not hold up the others.
+constexpr unsigned kSlotsPerWorker = 4;
 }  // namespace
 
-// A chunk of records for the caller: belongs to its worker while not ready, to the caller while ready
-// (the scan's mutex guards the flag). The worker and the caller wait for each other on `changed`.
+// A slot holds one chunk of records at a time: chunk `turn`, then chunk `turn` + the number of slots,
+// and so on. It belongs to the worker that took chunk `turn` while not ready, to the caller while ready
+// (the scan's mutex guards the flag and the turn). The worker and the caller wait for each other on
+// `changed`.
 struct RecordScan::Chunk {
   std::condition_variable changed;
+  std::int64_t turn = 0;
   bool ready = false;
   bool whole = false;                 // every record of the chunk's range was read
   std::int64_t readTo = 0;            // the first record of the chunk's range that was not read
@@ -28,9 +34,9 @@ struct RecordScan::Chunk {
 };
 
 RecordScan::RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
-                       RecordScanMemo* memo, std::string filterKey, Fetch fetch)
+                       RecordScanMemo* memo, std::string filterKey, Fetch fetch, WorkerThreads* threads)
     : file_(file), first_(first), last_(last), readLast_(last), keep_(std::move(keep)), fetch_(std::move(fetch)),
-      memo_(memo) {
+      memo_(memo), threads_(threads) {
   if (memo_ != nullptr && file_.isOpen()) {
     const FileIdentity& id = file_.identity();
     if (memo_->complete && memo_->file == id && memo_->first == first_ && memo_->last == last_ &&
@@ -76,34 +82,46 @@ RecordScan::~RecordScan() {
     stop_ = true;
   }
   for (auto& slot : slots_) slot->changed.notify_all();
-  threads_.clear();  // joins
+  workerLending_.wait();
 }
 
 void RecordScan::startWorkers(std::int64_t chunks) {
   chunks_ = chunks;
   if (chunks_ == 0) return;
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  workers_ = static_cast<unsigned>(std::min<std::int64_t>({kMaxWorkers, processors, chunks_}));
-  for (unsigned i = 0; i < workers_ * kSlotsPerWorker; ++i) slots_.push_back(std::make_unique<Chunk>());
-  for (unsigned w = 0; w < workers_; ++w) threads_.emplace_back([this, w] { work(w); });
+  if (threads_ == nullptr) {
+    ownThreads_ = std::make_unique<WorkerThreads>(std::min(kMaxWorkers, usableProcessors()));
+    threads_ = ownThreads_.get();
+  }
+  workers_ = static_cast<unsigned>(std::min<std::int64_t>({kMaxWorkers, threads_->count(), chunks_}));
+  for (unsigned i = 0; i < workers_ * kSlotsPerWorker; ++i) {
+    slots_.push_back(std::make_unique<Chunk>());
+    slots_.back()->turn = i;
+  }
+  workerLending_ = threads_->lend(workers_, [this] { work(); });
+  // Without a worker no chunk would ever be read.
+  if (workerLending_.threads() == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
 RecordScan::Chunk& RecordScan::chunkSlot(std::int64_t chunk) {
-  const auto worker = static_cast<std::size_t>(chunk % workers_);
-  const auto round = static_cast<std::size_t>(chunk / workers_);
-  return *slots_[worker * kSlotsPerWorker + round % kSlotsPerWorker];
+  return *slots_[static_cast<std::size_t>(chunk % static_cast<std::int64_t>(slots_.size()))];
 }
 
-void RecordScan::work(unsigned worker) {
+void RecordScan::work() {
   PageBuffer buffer = fromMemo_ ? PageBuffer() : PageBuffer(static_cast<std::size_t>(chunkRecords_) * file_.recordLength());
-  // Worker w prepares chunks w, w + workers, w + 2 workers, ...
-  for (std::int64_t chunk = worker; chunk < chunks_; chunk += workers_) {
-    Chunk& slot = chunkSlot(chunk);
+  // Each worker takes the next chunk nobody has taken: a worker that the system holds up delays its
+  // own chunk only, while the others read on into the free slots.
+  for (;;) {
+    std::int64_t chunk = 0;
+    Chunk* taken = nullptr;
     {
       std::unique_lock lock(mutex_);
-      slot.changed.wait(lock, [&] { return stop_ || !slot.ready; });
+      if (stop_ || cut_ || nextChunk_ == chunks_) return;
+      chunk = nextChunk_++;
+      taken = &chunkSlot(chunk);
+      taken->changed.wait(lock, [&] { return stop_ || (taken->turn == chunk && !taken->ready); });
       if (stop_) return;
     }
+    Chunk& slot = *taken;
     slot.numbers.clear();
     slot.bytes.clear();
     slot.fetchedEnd.clear();
@@ -116,10 +134,10 @@ void RecordScan::work(unsigned worker) {
     {
       std::lock_guard lock(mutex_);
       slot.ready = true;
+      // The caller stops at a chunk that was not read whole: nothing behind it is asked for.
+      if (!slot.whole) cut_ = true;
     }
-    slot.changed.notify_one();
-    // The caller stops at a chunk that was not read whole: nothing behind it is asked for.
-    if (!slot.whole) return;
+    slot.changed.notify_all();
   }
 }
 
@@ -184,8 +202,9 @@ bool RecordScan::nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched) 
       {
         std::lock_guard lock(mutex_);
         current_->ready = false;
+        current_->turn += static_cast<std::int64_t>(slots_.size());
       }
-      current_->changed.notify_one();
+      current_->changed.notify_all();
       current_ = nullptr;
       if (!whole) {
         end_ = readTo;

@@ -13,11 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "databank/bytes.h"
 #include "databank/record_file.h"
+#include "databank/worker_threads.h"
 
 namespace tavril {
 
@@ -54,9 +54,10 @@ class RecordScan {
   /// With a memo: a complete memo of this very scan (the file's identity unchanged, the same range and
   /// filter key) gives its records and end without reading the file; otherwise the scan reads the file
   /// and leaves what it kept in the memo. A fetch runs for every record kept, from the file or from the
-  /// memo.
+  /// memo. The workers are threads of `threads` (a scan without them starts threads of its own).
   RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
-             RecordScanMemo* memo = nullptr, std::string filterKey = {}, Fetch fetch = nullptr);
+             RecordScanMemo* memo = nullptr, std::string filterKey = {}, Fetch fetch = nullptr,
+             WorkerThreads* threads = nullptr);
   /// Stops the workers: a scan may be left before its end.
   ~RecordScan();
   RecordScan(const RecordScan&) = delete;
@@ -77,12 +78,12 @@ class RecordScan {
 
   /// Most worker threads a scan starts (fewer on a machine with fewer processors, or for a short
   /// range).
-  static constexpr unsigned kMaxWorkers = 4;
+  static constexpr unsigned kMaxWorkers = 12;
 
  private:
   struct Chunk;
   void startWorkers(std::int64_t chunks);
-  void work(unsigned worker);
+  void work();
   void readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) const;
   void takeFromMemo(std::int64_t chunk, Chunk& slot) const;
   Chunk& chunkSlot(std::int64_t chunk);
@@ -100,9 +101,11 @@ class RecordScan {
   Filter keep_;
   Fetch fetch_;
   unsigned workers_ = 0;
-  std::vector<std::unique_ptr<Chunk>> slots_;  // the chunks each worker may hold, worker by worker
-  std::mutex mutex_;                           // guards stop_ and the chunks' ready flags
+  std::vector<std::unique_ptr<Chunk>> slots_;  // chunk c goes into slot c % slots
+  std::mutex mutex_;  // guards stop_, cut_, nextChunk_ and the chunks' ready flags and turns
   bool stop_ = false;
+  bool cut_ = false;            // a chunk was not read whole: no chunk behind it is read
+  std::int64_t nextChunk_ = 0;  // the first chunk no worker has taken
 
   // The caller's place: the chunk being handed out and the next record kept in it.
   std::int64_t chunk_ = 0;
@@ -115,7 +118,9 @@ class RecordScan {
   bool fromMemo_ = false;   // the records come from the memo
   bool recording_ = false;  // the records read go into the memo
 
-  std::vector<std::jthread> threads_;  // last: the workers are joined before the rest goes
+  WorkerThreads* threads_;
+  std::unique_ptr<WorkerThreads> ownThreads_;
+  WorkerThreads::Lending workerLending_;  // last: the workers return before the rest goes
 };
 
 }  // namespace tavril

@@ -21,10 +21,10 @@ constexpr std::int64_t kJournalSlot = 3;
 
 /// A damaged reference or journal file: the one console line that says so. The reference lines of the
 /// data set then stay blank and the session goes on (a reference is a comment of the data group).
-void reportDamage(Session& s, const std::string& role, const FileSlot& slot, std::int64_t record,
+void reportDamage(std::string& messages, const std::string& role, const FileSlot& slot, std::int64_t record,
                   const std::string& problem, std::int64_t referenceNumber) {
   static const Layout kLine("1X,'ERROR: ',A,' FILE ',A,' RECORD ',A,' ',A,'; REFERENCE ',A,' LEFT BLANK'");
-  s.console.write(kLine, {role, slot.fileName, std::to_string(record), problem, std::to_string(referenceNumber)});
+  messages += kLine.format({role, slot.fileName, std::to_string(record), problem, std::to_string(referenceNumber)});
 }
 
 /// The text of record n of a text file of fixed-length records, or nothing when the record is not in
@@ -44,23 +44,23 @@ std::optional<std::string> readTextRecord(FileSlot& slot, std::int64_t n) {
 
 /// Reads the count record of a reference or journal file (the slot's record offset, layout I5) and
 /// returns the largest entry number, which is one less than the count.
-std::optional<std::int64_t> readLargestEntry(Session& s, const std::string& role, FileSlot& slot,
+std::optional<std::int64_t> readLargestEntry(std::string& messages, const std::string& role, FileSlot& slot,
                                              std::int64_t referenceNumber) {
   static const Layout kCount("I5");
   const std::int64_t record = slot.recordOffset;
   const auto text = readTextRecord(slot, record);
   if (!text) {
-    reportDamage(s, role, slot, record, "(COUNT RECORD) IS MISSING", referenceNumber);
+    reportDamage(messages, role, slot, record, "(COUNT RECORD) IS MISSING", referenceNumber);
     return std::nullopt;
   }
   std::vector<LayoutValue> values;
   if (!kCount.read(*text, values) || values.size() != 1) {
-    reportDamage(s, role, slot, record, "(COUNT RECORD) IS NOT A NUMBER", referenceNumber);
+    reportDamage(messages, role, slot, record, "(COUNT RECORD) IS NOT A NUMBER", referenceNumber);
     return std::nullopt;
   }
   const std::int64_t count = asInt(values[0]);
   if (count < 1) {
-    reportDamage(s, role, slot, record, "(COUNT RECORD) HOLDS A COUNT BELOW 1", referenceNumber);
+    reportDamage(messages, role, slot, record, "(COUNT RECORD) HOLDS A COUNT BELOW 1", referenceNumber);
     return std::nullopt;
   }
   return count - 1;
@@ -76,6 +76,12 @@ std::string padded(std::string text) {
 }  // namespace
 
 ReferenceLines GETREF(Session& s, std::int64_t referenceNumber) {
+  const ReferenceLookup found = lookUpReference(s, referenceNumber);
+  s.console.write(found.messages);
+  return found.lines;
+}
+
+ReferenceLookup lookUpReference(Session& s, std::int64_t referenceNumber) {
   static const Layout kNotUsed("' NUMBER ',I4,'    ** NOT USED **',/");
   static const Layout kWrongJournal("I7,A73,'  WRONG JOURNAL CITATION NUMBER'");
   static const Layout kNoAt("' ',I6,' ',A73,' **** NO \"@\" FOUND',/");
@@ -84,76 +90,78 @@ ReferenceLines GETREF(Session& s, std::int64_t referenceNumber) {
   static const std::string kReferenceRole = "REFERENCE";
   static const std::string kJournalRole = "JOURNAL";
 
-  ReferenceLines lines{std::string(kLineLength, ' '), std::string(kLineLength, ' ')};
+  ReferenceLookup found{{std::string(kLineLength, ' '), std::string(kLineLength, ' ')}, {}};
+  ReferenceLines& lines = found.lines;
+  std::string& messages = found.messages;
   FileSlot& refs = s.files.slot(kReferenceSlot);
   FileSlot& journals = s.files.slot(kJournalSlot);
   if (!isOpen(refs) || !isOpen(journals)) throw RunEnd::stop("ERROR: FILE(S) NOT OPEN");
 
-  const auto largestReference = readLargestEntry(s, kReferenceRole, refs, referenceNumber);
-  if (!largestReference) return lines;
-  const auto largestJournal = readLargestEntry(s, kJournalRole, journals, referenceNumber);
-  if (!largestJournal) return lines;
+  const auto largestReference = readLargestEntry(messages, kReferenceRole, refs, referenceNumber);
+  if (!largestReference) return found;
+  const auto largestJournal = readLargestEntry(messages, kJournalRole, journals, referenceNumber);
+  if (!largestJournal) return found;
 
   if (referenceNumber > *largestReference) {
     std::string digits(5, ' ');
     FMTINT(*largestReference, digits, 4);
     lines[0] = padded("REFERENCE NUMBER TO LARGE MAXMIUN : " + digits);
     lines[1] = padded("NO REFERENCE");
-    return lines;
+    return found;
   }
   // Numbers below 1 name no entry; they are reported as an entry that is not used.
   if (referenceNumber < 1) {
-    s.console.write(kNotUsed, {referenceNumber});
-    return lines;
+    messages += kNotUsed.format({referenceNumber});
+    return found;
   }
 
   const std::int64_t entryRecord = refs.recordOffset + referenceNumber;
   const auto entryText = readTextRecord(refs, entryRecord);
   if (!entryText) {
-    reportDamage(s, kReferenceRole, refs, entryRecord, "IS MISSING", referenceNumber);
-    return lines;
+    reportDamage(messages, kReferenceRole, refs, entryRecord, "IS MISSING", referenceNumber);
+    return found;
   }
   std::vector<LayoutValue> values;
   if (!kEntry.read(*entryText, values) || values.size() != 2) {
-    reportDamage(s, kReferenceRole, refs, entryRecord, "HAS NO JOURNAL NUMBER IN COLUMNS 1-3", referenceNumber);
-    return lines;
+    reportDamage(messages, kReferenceRole, refs, entryRecord, "HAS NO JOURNAL NUMBER IN COLUMNS 1-3", referenceNumber);
+    return found;
   }
   const std::int64_t journal = asInt(values[0]);
   std::string text = asText(values[1]);
   text.resize(kReferenceTextLength, ' ');
 
   if (journal == 0) {
-    s.console.write(kNotUsed, {referenceNumber});
-    return lines;
+    messages += kNotUsed.format({referenceNumber});
+    return found;
   }
   if (journal < 1 || journal > *largestJournal) {
-    s.console.write(kWrongJournal, {referenceNumber, text});
-    return lines;
+    messages += kWrongJournal.format({referenceNumber, text});
+    return found;
   }
 
   const std::int64_t journalRecord = journals.recordOffset + journal;
   const auto journalText = readTextRecord(journals, journalRecord);
   if (!journalText) {
-    reportDamage(s, kJournalRole, journals, journalRecord, "IS MISSING", referenceNumber);
-    return lines;
+    reportDamage(messages, kJournalRole, journals, journalRecord, "IS MISSING", referenceNumber);
+    return found;
   }
   values.clear();
   if (!kJournal.read(*journalText, values) || values.size() != 2) {
-    reportDamage(s, kJournalRole, journals, journalRecord, "HAS NO NAME LENGTH IN COLUMNS 1-2", referenceNumber);
-    return lines;
+    reportDamage(messages, kJournalRole, journals, journalRecord, "HAS NO NAME LENGTH IN COLUMNS 1-2", referenceNumber);
+    return found;
   }
   const std::int64_t nameLength = asInt(values[0]);
   std::string name = asText(values[1]);
   name.resize(kJournalNameLength, ' ');
   if (nameLength == 0 && name.find_first_not_of(' ') == std::string::npos) {
-    s.console.write(kWrongJournal, {referenceNumber, text});
-    return lines;
+    messages += kWrongJournal.format({referenceNumber, text});
+    return found;
   }
 
   const std::size_t at = text.find('@');
   if (at == std::string::npos) {
-    s.console.write(kNoAt, {referenceNumber, text});
-    return lines;
+    messages += kNoAt.format({referenceNumber, text});
+    return found;
   }
   // The "@" stands where the journal name belongs. Line 1 ends in a comma: the "@" becomes one unless
   // a comma precedes it (or it is the first character, and line 1 is then empty).
@@ -172,7 +180,7 @@ ReferenceLines GETREF(Session& s, std::int64_t referenceNumber) {
   rest = rest.substr(at + 1, restEnd - (at + 1));
   const std::size_t nameTaken = static_cast<std::size_t>(std::clamp<std::int64_t>(nameLength, 0, kJournalNameLength));
   lines[1] = padded(name.substr(0, nameTaken) + rest);
-  return lines;
+  return found;
 }
 
 }  // namespace tavril

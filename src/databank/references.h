@@ -16,4 +16,13 @@ using ReferenceLines = std::array<std::string, 2>;
 /// the journal name from the journal file in place of its "@".
 ReferenceLines GETREF(Session& s, std::int64_t referenceNumber);
 
+/// What GETREF finds for a reference number: its lines, and the console lines it writes (a reference
+/// that is not used, a wrong journal number, a damaged file; empty for a sound reference).
+struct ReferenceLookup {
+  ReferenceLines lines;
+  std::string messages;
+};
+/// GETREF with its console lines left in the result instead of written.
+ReferenceLookup lookUpReference(Session& s, std::int64_t referenceNumber);
+
 }  // namespace tavril

@@ -222,14 +222,6 @@ std::string_view fieldColumns(std::string_view line, std::size_t column, int wid
   return line.substr(column, static_cast<std::size_t>(width));
 }
 
-// The columns [column, column + width) of a line, blanks past its end.
-std::string fieldText(std::string_view line, std::size_t column, int width) {
-  std::string field(static_cast<std::size_t>(width), ' ');
-  const std::string_view held = fieldColumns(line, column, width);
-  held.copy(field.data(), held.size());
-  return field;
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Iw input: blanks ignored, all-blank is 0, an optional sign, then decimal digits.
@@ -807,7 +799,29 @@ struct Layout::Impl {
   }
 
   bool read(std::string_view line, std::vector<LayoutValue>& values) const {
-    values.clear();
+    // The values are written over in place: a text field takes the room of the text that stood there
+    // (a reader of many lines allocates nothing per line), and the values end behind the last one read.
+    std::size_t n = 0;
+    const auto setText = [&](std::string_view text, std::size_t width) {
+      if (n == values.size()) values.emplace_back(std::string());
+      std::string* held = std::get_if<std::string>(&values[n]);
+      if (held == nullptr) held = &values[n].emplace<std::string>();
+      held->assign(text);
+      if (held->size() < width) held->resize(width, ' ');
+      ++n;
+    };
+    const auto setValue = [&](auto value) {
+      if (n == values.size()) {
+        values.emplace_back(value);
+      } else {
+        values[n] = value;
+      }
+      ++n;
+    };
+    const auto readTo = [&](bool ok) {
+      values.resize(n);
+      return ok;
+    };
     std::size_t column = 0;
     std::array<GroupFrame, kMaxDepth + 1> stack;
     int depth = 0;
@@ -835,22 +849,23 @@ struct Layout::Impl {
           column += it.textLength;
           for (int r = 0; r < it.repeat; ++r) {
             if (it.kind == Kind::Text && it.width < 0) {
-              values.emplace_back(column < line.size() ? std::string(line.substr(column)) : std::string());
+              setText(column < line.size() ? line.substr(column) : std::string_view(), 0);
               column = std::max(column, line.size());
               continue;
             }
-            // A numeric field's blanks are ignored: the columns the line holds read as the whole field.
+            // A numeric field's blanks are ignored: the columns the line holds read as the whole field;
+            // a text field is blank past the line's end.
             const std::string_view field = fieldColumns(line, column, it.width);
             if (it.kind == Kind::Text) {
-              values.emplace_back(fieldText(line, column, it.width));
+              setText(field, static_cast<std::size_t>(it.width));
             } else if (it.kind == Kind::Integer) {
               std::int64_t v = 0;
-              if (!readInteger(field, v)) return false;
-              values.emplace_back(v);
+              if (!readInteger(field, v)) return readTo(false);
+              setValue(v);
             } else {
               double v = 0.0;
-              if (!readReal(field, it.decimals, v)) return false;
-              values.emplace_back(v);
+              if (!readReal(field, it.decimals, v)) return readTo(false);
+              setValue(v);
             }
             column += static_cast<std::size_t>(it.width);
           }
@@ -858,7 +873,7 @@ struct Layout::Impl {
       }
       ++pc;
     }
-    return true;
+    return readTo(true);
   }
 };
 

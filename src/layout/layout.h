@@ -52,6 +52,7 @@ class Layout {
   /// bad field) when a numeric field is not a number; true otherwise. A field is an integer for Iw, a real
   /// for Fw.d/Ew.d and a text for Aw/A (A without width takes the rest of the line). Blanks inside numeric
   /// fields are ignored, an all-blank field reads as 0, a short line reads as blanks. '/' is not allowed.
+  /// What `values` held before is written over (its texts' room is used again).
   bool read(std::string_view line, std::vector<LayoutValue>& values) const;
 
   const std::string& notation() const;

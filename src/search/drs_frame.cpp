@@ -158,38 +158,52 @@ std::string sizeWordOf(std::int64_t fractionColumns) {
   return kWords[static_cast<std::size_t>(std::clamp<std::int64_t>(fractionColumns, 1, 6) - 1)];
 }
 
-/// The reference lines of a data set and one comment line per component of the data set, in the data
-/// set's order, for slot map entries 1..count.
-void writeReferenceAndComponentLines(Session& s, std::int64_t referenceNumber, std::int64_t count) {
-  static const Layout kReference("'; REF: ',A73,/,';',6X,A73");
-  static const Layout kComponent("';   ',A3,' =',I4,1X,A16,1X,A48");
-  const ReferenceLines reference = GETREF(s, referenceNumber);
-  s.scratch.write(kReference.format({reference[0], reference[1]}));
-  const std::int64_t components = count < 0 ? 0 : (count > 100 ? 100 : count);
-  for (std::int64_t i = 1; i <= components; ++i) {
-    std::int64_t slotNumber = s.slotMap[static_cast<std::size_t>(i)];
-    // A component in no slot (the searches pass none) is written as the empty slot 0.
-    if (slotNumber < 1 || slotNumber > s.table.count) slotNumber = 0;
-    const ComponentSlot& slot = s.table.slot(slotNumber);
-    const std::string& label = s.labels.component[static_cast<std::size_t>(slotNumber)];
-    s.scratch.write(kComponent.format({label, slot.number, slot.alias, slot.name}));
-  }
-}
-
 }  // namespace
 
-std::int64_t startDataGroup(Session& s, const DataGroupLayouts& layouts, const DataGroupStart& start) {
-  const std::int64_t before = s.scratch.lineCount();
-  s.scratch.write(layouts.dataSetLine.format({start.dataSet, sizeWordOf(start.fractionColumns),
-                                              std::string(start.kindWord), std::string(start.fixedWord)}));
-  writeReferenceAndComponentLines(s, start.reference, start.componentCount);
+void formatDataSetLine(std::string& out, const DataGroupLayouts& layouts, const DataGroupStart& start) {
+  const std::array<LayoutValue, 4> values{start.dataSet, sizeWordOf(start.fractionColumns),
+                                          std::string(start.kindWord), std::string(start.fixedWord)};
+  layouts.dataSetLine.formatTo(out, values);
+}
+
+void formatDataGroupHead(std::string& out, const DataGroupLayouts& layouts, const DataGroupStart& start,
+                         const ReferenceLines& reference, std::span<const std::int64_t> slots,
+                         const ComponentTable& table, const LabelTables& labels) {
+  static const Layout kReference("'; REF: ',A73,/,';',6X,A73");
+  static const Layout kComponent("';   ',A3,' =',I4,1X,A16,1X,A48");
+  const std::array<LayoutValue, 2> referenceValues{reference[0], reference[1]};
+  kReference.formatTo(out, referenceValues);
+  const std::int64_t components = std::clamp<std::int64_t>(start.componentCount, 0, 100);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(components) && i < slots.size(); ++i) {
+    std::int64_t slotNumber = slots[i];
+    // A component in no slot (the searches pass none) is written as the empty slot 0.
+    if (slotNumber < 1 || slotNumber > table.count) slotNumber = 0;
+    const ComponentSlot& slot = table.slot(slotNumber);
+    const std::array<LayoutValue, 4> values{labels.component[static_cast<std::size_t>(slotNumber)], slot.number,
+                                            slot.alias, slot.name};
+    kComponent.formatTo(out, values);
+  }
   std::string groupName(5, ' ');
   FMTINT(start.groupNumber, groupName, 5);
   if (start.units.empty()) {
-    s.scratch.write(layouts.head.format({groupName}));
+    const std::array<LayoutValue, 1> values{groupName};
+    layouts.head.formatTo(out, values);
   } else {
-    s.scratch.write(layouts.head.format({groupName, std::string(start.units)}));
+    const std::array<LayoutValue, 2> values{groupName, std::string(start.units)};
+    layouts.head.formatTo(out, values);
   }
+}
+
+std::int64_t startDataGroup(Session& s, const DataGroupLayouts& layouts, const DataGroupStart& start) {
+  const std::int64_t before = s.scratch.lineCount();
+  std::string text;
+  formatDataSetLine(text, layouts, start);
+  s.scratch.write(text);
+  const ReferenceLines reference = GETREF(s, start.reference);
+  text.clear();
+  formatDataGroupHead(text, layouts, start, reference, std::span<const std::int64_t>(s.slotMap).subspan(1), s.table,
+                      s.labels);
+  s.scratch.write(text);
   return before;
 }
 

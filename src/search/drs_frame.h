@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
+#include "components/component_table.h"
+#include "databank/references.h"
 #include "layout/layout.h"
+#include "session/labels.h"
 
 namespace tavril {
 
@@ -43,5 +48,16 @@ struct DataGroupStart {
 /// number by FMTINT, up to five digits, left-aligned in five characters. Returns the scratch file's
 /// line count before these lines: a writer that withdraws the data group steps back to it.
 std::int64_t startDataGroup(Session& s, const DataGroupLayouts& layouts, const DataGroupStart& start);
+
+/// The two parts of startDataGroup's lines, formatted behind `out` from what the session gives for the
+/// data group (its reference lines, GETREF's, and the table slot of each data set component, from the
+/// slot map MAPCMP filled), for a writer that formats data groups on several threads: they read the
+/// component table and the labels, which nothing changes while data groups are written.
+/// ";" and the data set line:
+void formatDataSetLine(std::string& out, const DataGroupLayouts& layouts, const DataGroupStart& start);
+/// The reference lines, the component lines (slot i - 1 for data set component i) and the head:
+void formatDataGroupHead(std::string& out, const DataGroupLayouts& layouts, const DataGroupStart& start,
+                         const ReferenceLines& reference, std::span<const std::int64_t> slots,
+                         const ComponentTable& table, const LabelTables& labels);
 
 }  // namespace tavril

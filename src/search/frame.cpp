@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "layout/layout.h"
 #include "search/drs_frame.h"
@@ -120,32 +121,26 @@ std::size_t lastBlankUpTo(const std::string& text, std::size_t column) {
   return std::string::npos;
 }
 
-}  // namespace
-
-void copyScratch(Session& s) {
+/// The DRS lines of a run of scratch lines (each ended by '\n') behind `out`: 80-character lines, a
+/// longer line continued so that no value is lost.
+void appendDrsLines(std::string& out, std::string_view lines) {
   static const Layout kLine("A80");
-  // The DRS lines are formatted into one piece that goes to the file whenever it has grown large, and
-  // the layout's one value is the same text, filled anew for each line.
-  constexpr std::size_t kPiece = 64 * 1024;
-  std::string piece;
-  piece.reserve(kPiece + 1024);
+  // The layout's one value is the same text, filled anew for each line.
   LayoutValue value{std::string()};
   std::string& line = std::get<std::string>(value);
   auto emit = [&](std::string_view text) {
     line.assign(text);
     line.resize(80, ' ');
-    kLine.formatTo(piece, std::span<const LayoutValue>(&value, 1));
-    if (piece.size() >= kPiece) {
-      writeDrs(s, piece);
-      piece.clear();
-    }
+    kLine.formatTo(out, std::span<const LayoutValue>(&value, 1));
   };
-  s.scratch.copyOut([&](const std::string& raw) {
-    std::string_view trimmed(raw);
+  for (std::size_t start = 0; start < lines.size();) {
+    const std::size_t lineEnd = std::min(lines.find('\n', start), lines.size());
+    std::string_view trimmed = lines.substr(start, lineEnd - start);
+    start = lineEnd + 1;
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
     if (trimmed.size() <= 80) {
       emit(trimmed);
-      return;
+      continue;
     }
     // A line longer than 80 characters is continued, so that no value is lost: a data line as the DRS
     // language continues its lines (" &" at the end, the rest behind six blanks), a comment line on a
@@ -164,8 +159,52 @@ void copyScratch(Session& s) {
       text = comment ? ";     " + rest : "      " + rest;
     }
     emit(text);
+  }
+}
+
+}  // namespace
+
+void copyScratch(Session& s) {
+  // The scratch lines are turned into DRS lines on worker threads, slices of about 64 KiB of whole
+  // lines at a time, and the slices written in order (each large enough to go to the file at once).
+  constexpr std::size_t kSlice = 64 * 1024;
+  struct Job {
+    std::vector<std::string_view> lines;
+    std::string drs;
+  };
+  s.scratch.copyOutRuns([&](std::span<const std::string_view> runs) {
+    std::size_t run = 0;
+    std::size_t at = 0;  // where the next slice starts in the run
+    runInOrder<Job>(
+        s.workers, formattingWorkers(),
+        [&](Job& job) {
+          job.lines.clear();
+          std::size_t size = 0;
+          while (run < runs.size() && size < kSlice) {
+            const std::string_view lines = runs[run];
+            // Up to the last line end within the slice (or the first one behind it).
+            std::size_t end = lines.size();
+            if (end - at > kSlice - size) {
+              end = lines.rfind('\n', at + (kSlice - size) - 1);
+              if (end == std::string_view::npos || end < at) end = lines.find('\n', at + (kSlice - size));
+              end = end == std::string_view::npos ? lines.size() : end + 1;
+            }
+            job.lines.push_back(lines.substr(at, end - at));
+            size += end - at;
+            at = end;
+            if (at == lines.size()) {
+              ++run;
+              at = 0;
+            }
+          }
+          return !job.lines.empty();
+        },
+        [](Job& job) {
+          job.drs.clear();
+          for (const std::string_view lines : job.lines) appendDrsLines(job.drs, lines);
+        },
+        [&](const Job& job) { writeDrs(s, job.drs); });
   });
-  if (!piece.empty()) writeDrs(s, piece);
   s.drs.flush();
 }
 
@@ -177,6 +216,11 @@ void writeSearchSummary(Session& s, std::string_view name, std::int64_t found, s
   }
   const Layout total("/,1X,'TOTAL OF ',I5,' " + bank + " DATA SET(S) FOUND IN DDB ',/,10X,I5,' DATA SET(S) WRITTEN TO FILE.'");
   s.console.write(total, {found, written});
+}
+
+unsigned formattingWorkers() {
+  constexpr unsigned kMaxWorkers = 7;
+  return std::min(usableProcessors() - 1, kMaxWorkers);
 }
 
 std::int64_t earlierDataGroups(const Session& s) {

@@ -24,6 +24,7 @@
 #include "databank/record_scan.h"
 #include "databank/storage.h"
 #include "search/found_list.h"
+#include "search/in_order.h"
 #include "search/searches.h"
 #include "session/session.h"
 
@@ -113,7 +114,8 @@ void writeSeparator(Session& s, std::string_view name);
 /// ";" and the number-selected line, e.g. "; NUMBER OF VLE DATA SET(S) SELECTED = " with I4.
 void writeNumberSelected(Session& s, std::string_view text, std::int64_t written);
 /// Copies the lines the scratch file holds into the DRS input file as 80-character lines (longer lines
-/// are continued so that no value is lost), and writes them out to the file.
+/// are continued so that no value is lost), and writes them out to the file. The lines are turned into
+/// DRS lines on worker threads and written in order.
 void copyScratch(Session& s);
 /// The console summary of a search ("NO ... DATA FOUND", "TOTAL OF ...").
 void writeSearchSummary(Session& s, std::string_view name, std::int64_t found, std::int64_t written);
@@ -128,6 +130,34 @@ concept FoundListEntry = std::copyable<E> && std::default_initializable<E> && re
   { e.listing } -> std::convertible_to<const FoundEntry&>;
 };
 
+/// A bank that writes its data groups one by one:
+///   write(s, entry, group)       writes a chosen entry as data group number `group` into the scratch
+///                                file; false: nothing written, and the entry is not counted
+template <typename B>
+concept WritesDataGroups = requires(B& bank, Session& s, const typename B::Entry& found, std::int64_t group) {
+  { bank.write(s, found, group) } -> std::same_as<bool>;
+};
+
+/// A bank that formats its data groups apart from the session, so that several threads format them at
+/// once (writeDataGroupsAside), in three steps on a job of its own:
+///   prepareGroup(s, entry, group, job)   on the calling thread, in the order of the chosen entries:
+///                                        prepares entry as data group number `group`; false: not
+///                                        written, and the entry is not counted. What the console
+///                                        shows of it stays in the job.
+///   formatGroup(job, table, labels)      static, on any thread: formats the prepared data group,
+///                                        reading nothing but the job, the component table and labels
+///   writeGroup(s, job)                   on the calling thread, in order: writes the data group (and
+///                                        may hand the job's texts over)
+template <typename B>
+concept FormatsDataGroupsAside =
+    std::default_initializable<typename B::GroupJob> &&
+    requires(B& bank, Session& s, const typename B::Entry& found, std::int64_t group, typename B::GroupJob& job,
+             const ComponentTable& table, const LabelTables& labels) {
+      { bank.prepareGroup(s, found, group, job) } -> std::same_as<bool>;
+      { B::formatGroup(job, table, labels) } -> std::same_as<void>;
+      { bank.writeGroup(s, job) } -> std::same_as<void>;
+    };
+
 /// What a databank gives the frame. The texts and the capacity are constants of the type; the frame
 /// calls the member functions in this order:
 ///   askBounds(s)                 the bound prompts
@@ -140,14 +170,13 @@ concept FoundListEntry = std::copyable<E> && std::default_initializable<E> && re
 ///     passesBounds(s, k)         after the component test and a word pointer other than 0; may write
 ///                                console lines
 ///     store(s, k, entry)         fills the found-list entry (may read the block); false: not kept
-///   write(s, entry, group)       writes a chosen entry as data group number `group` into the scratch
-///                                file; false: nothing written, and the entry is not counted
+/// and then writes the chosen entries as data groups, as a bank that WritesDataGroups or one that
+/// FormatsDataGroupsAside does (below).
 template <typename B>
 concept SearchBank =
     FoundListEntry<typename B::Entry> &&
     requires(B& bank, const B& unchanged, Session& s, std::int64_t k, Bytes record, std::int64_t& componentCount,
-             std::span<std::int64_t, kMaxEntryComponents> ddb, typename B::Entry& entry,
-             const typename B::Entry& found) {
+             std::span<std::int64_t, kMaxEntryComponents> ddb, typename B::Entry& entry) {
       requires std::same_as<decltype(B::texts), const SearchTexts>;
       requires std::same_as<decltype(B::capacity), const std::int64_t>;
       // Constant expressions: the texts and the capacity are the databank's, not a search's.
@@ -159,11 +188,10 @@ concept SearchBank =
       { bank.decode(record, componentCount, ddb) } -> std::same_as<void>;
       { bank.passesBounds(s, k) } -> std::same_as<bool>;
       { bank.store(s, k, entry) } -> std::same_as<bool>;
-      { bank.write(s, found, k) } -> std::same_as<bool>;
-    };
+    } && (WritesDataGroups<B> || FormatsDataGroupsAside<B>);
 
-/// A bank that tells from as few fields of a system record as possible that the data set certainly
-/// fails the component test; the scan then goes on to the next data set without decoding it.
+/// A bank that tells from a system record alone that the data set certainly fails the component test
+/// (from as few fields as possible); the scan then goes on to the next data set without decoding it.
 template <typename B>
 concept TellsComponentFailureEarly = requires(Bytes record, const ComponentTest& test) {
   { B::failsComponentTest(record, test) } -> std::same_as<bool>;
@@ -243,7 +271,7 @@ std::vector<typename Bank::Entry> scanSystemFile(Session& s, std::int64_t dataSe
           return !Bank::failsComponentTest(record, ComponentTest{chosen, binary, multi});
         },
         &s.systemScanMemo, scanFilterKey(Bank::texts.name, componentTest),
-        dataSetStartFetch(s.files, systemOffset, blockRecords));
+        dataSetStartFetch(s.files, systemOffset, blockRecords), &s.workers);
     std::int64_t n = 0;
     Bytes record;
     Bytes fetched;
@@ -319,6 +347,42 @@ std::int64_t writeDataGroups(Session& s, const SearchTexts& texts, std::span<con
   return written;
 }
 
+/// Worker threads that format data groups and DRS lines beside the calling thread: one less than the
+/// processors the session may use, at most seven.
+unsigned formattingWorkers();
+
+/// Writes the chosen entries of a bank that FormatsDataGroupsAside as data groups, each entry a group of
+/// its own, as writeDataGroups does: the data groups are formatted on worker threads and written in
+/// order, and the console and the DRS input file are the same whatever the number of workers.
+template <FormatsDataGroupsAside Bank, FoundListEntry Entry>
+std::int64_t writeDataGroupsAside(Session& s, Bank& bank, std::span<const Entry* const> chosen) {
+  using Job = typename Bank::GroupJob;
+  if (chosen.empty()) return 0;
+  writeSeparator(s, Bank::texts.name);
+  const std::int64_t earlier = earlierDataGroups(s);
+  std::int64_t written = 0;
+  std::size_t next = 0;
+  const ComponentTable& table = s.table;
+  const LabelTables& labels = s.labels;
+  runInOrder<Job>(
+      s.workers, formattingWorkers(),
+      [&](Job& job) {
+        while (next < chosen.size()) {
+          const Entry* entry = chosen[next++];
+          if (entry != nullptr && bank.prepareGroup(s, *entry, earlier + written + 1, job)) {
+            ++written;
+            return true;
+          }
+        }
+        return false;
+      },
+      [&](Job& job) { Bank::formatGroup(job, table, labels); },
+      [&](Job& job) { bank.writeGroup(s, job); });
+  writeNumberSelected(s, Bank::texts.numberSelectedText, written);
+  copyScratch(s);
+  return written;
+}
+
 /// One whole search of a databank that follows the frame.
 template <SearchBank Bank>
 SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
@@ -331,9 +395,13 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
   SearchCounts counts;
   counts.found = static_cast<std::int64_t>(entries.size());
   // Every chosen data set is a data group of its own.
-  counts.written = writeDataGroups(
-      s, Bank::texts, std::span<const Entry* const>(chosen), [](const Entry&, const Entry&) { return false; },
-      [&](std::span<const Entry* const> group, std::int64_t number) { return bank.write(s, *group.front(), number); });
+  if constexpr (FormatsDataGroupsAside<Bank>) {
+    counts.written = writeDataGroupsAside(s, bank, std::span<const Entry* const>(chosen));
+  } else {
+    counts.written = writeDataGroups(
+        s, Bank::texts, std::span<const Entry* const>(chosen), [](const Entry&, const Entry&) { return false; },
+        [&](std::span<const Entry* const> group, std::int64_t number) { return bank.write(s, *group.front(), number); });
+  }
   writeSearchSummary(s, Bank::texts.name, counts.found, counts.written);
   return counts;
 }

@@ -138,6 +138,7 @@ void endSession(Session& s) {
   static const Layout kSummaryRow("4X,A3,9X,I5,8X,I5");
   static const Layout kTrailer("';',/,'IN-UNITS  SI  TEMP=C  PRES=MMHG',/,';',/,';',/,';'");
 
+  s.workers.letGo();  // no search follows
   s.scratch.closeAndDelete();
   s.console.write(kTitle);
   s.console.write(kHeading);

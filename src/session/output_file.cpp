@@ -1,20 +1,17 @@
 #include "session/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "session/run_end.h"
 
 namespace tavril {
-
-namespace {
-
-/// Buffered text is written out once it reaches this size.
-constexpr std::size_t kFlushSize = 256 * 1024;
-
-}  // namespace
 
 OutputFile::~OutputFile() {
   // A run that ends in order has closed its files and seen the result; this is for the others.
@@ -40,8 +37,17 @@ int OutputFile::open(const std::string& path, std::string role, Mode mode) {
 
 void OutputFile::write(std::string_view text) {
   if (fd_ < 0 || failed_) return;
+  if (text.size() >= kFlushSize / 4) {
+    writeOut(std::span<const std::string_view>(&text, 1));
+    return;
+  }
   buffer_.append(text);
   if (buffer_.size() >= kFlushSize) writeOut();
+}
+
+void OutputFile::writeThrough(std::span<const std::string_view> texts) {
+  if (fd_ < 0 || failed_) return;
+  writeOut(texts);
 }
 
 void OutputFile::flush() {
@@ -49,14 +55,29 @@ void OutputFile::flush() {
   writeOut();
 }
 
-void OutputFile::writeOut() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+void OutputFile::writeOut(std::span<const std::string_view> texts) {
+  // The buffer and the texts, as many to a system call as it takes; a call that writes part of them
+  // is followed by one for the rest.
+  std::vector<iovec> parts;
+  parts.reserve(texts.size() + 1);
+  const auto add = [&](std::string_view text) {
+    if (!text.empty()) parts.push_back(iovec{const_cast<char*>(text.data()), text.size()});
+  };
+  add(buffer_);
+  for (const std::string_view text : texts) add(text);
+  std::size_t first = 0;
+  while (first < parts.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(parts.size() - first, IOV_MAX));
+    const ssize_t n = ::writev(fd_, parts.data() + first, count);
     if (n < 0 && errno == EINTR) continue;
     // A write that takes no byte at all would be tried for ever: it counts as a failure.
     if (n <= 0) fail("WRITTEN", n < 0 ? errno : EIO);
-    done += static_cast<std::size_t>(n);
+    auto written = static_cast<std::size_t>(n);
+    while (first < parts.size() && written >= parts[first].iov_len) written -= parts[first++].iov_len;
+    if (first < parts.size()) {
+      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + written;
+      parts[first].iov_len -= written;
+    }
   }
   buffer_.clear();
 }

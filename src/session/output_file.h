@@ -5,7 +5,9 @@
 // the failure stays in the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,8 +34,14 @@ class OutputFile {
   /// The descriptor of the open file, -1 when none.
   int descriptor() const { return fd_; }
 
-  /// Adds text at the write position. The buffer is written out when it grows large.
+  /// Buffered text is written out once it reaches this size.
+  static constexpr std::size_t kFlushSize = 256 * 1024;
+  /// Adds text at the write position. The buffer is written out when it grows large; a text of a
+  /// quarter of that size or more goes out at once behind what the buffer holds, without being copied
+  /// into it.
   void write(std::string_view text);
+  /// Writes out what the buffer holds and then the texts, one after the other, without copying them.
+  void writeThrough(std::span<const std::string_view> texts);
   /// Writes out what the buffer holds.
   void flush();
   /// Flushes, then moves the write position to byte `offset` of the file.
@@ -53,7 +61,8 @@ class OutputFile {
   [[noreturn]] void fail(const char* what, const std::string& reason);
 
  private:
-  void writeOut();
+  /// Writes the buffer and then the texts out, and empties the buffer.
+  void writeOut(std::span<const std::string_view> texts = {});
 
   int fd_ = -1;
   std::string path_;

@@ -2,6 +2,7 @@
 // reference to every routine.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -14,6 +15,7 @@
 #include "databank/record_file.h"
 #include "databank/record_scan.h"
 #include "databank/support.h"
+#include "databank/worker_threads.h"
 #include "session/console.h"
 #include "session/labels.h"
 #include "session/output_file.h"
@@ -57,6 +59,8 @@ struct Session {
   // What the last scan of a system file kept, for a second search of the same file for the same
   // components.
   RecordScanMemo systemScanMemo;
+  // The threads that scan system files and format data groups beside the session's own.
+  WorkerThreads workers{std::min(RecordScan::kMaxWorkers, usableProcessors())};
 
   LabelTables labels;
   std::array<std::int64_t, 101> slotMap{};  // entries 1..100: table slot of each data set component

@@ -3,16 +3,21 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <utility>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "components/component_table.h"
 #include "databank/bytes.h"
+#include "databank/references.h"
 #include "databank/storage.h"
 #include "layout/layout.h"
 #include "search/found_list.h"
+#include "session/labels.h"
+#include "session/scratch_file.h"
 
 namespace tavril {
 
@@ -70,6 +75,8 @@ std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents,
 /// Decodes the words of a block that GETVLE has read and kept into `block`; false (and `block` as it
 /// was) for words that do not hold a block the storage can take.
 bool decodeVleBlock(const DataBlock& data, VleBlock& block);
+/// True when the words hold a block the storage can take: decodeVleBlock decodes them.
+bool holdsVleBlock(const DataBlock& data);
 
 /// The Antoine constants (coefficient set 1) of a DDB number from the pure-component file; nothing when the
 /// file is not open or the number is not in it.
@@ -91,8 +98,43 @@ class VleLayoutCache {
   std::map<std::pair<std::int64_t, std::int64_t>, std::pair<Layout, Layout>> layouts_;
 };
 
-/// Writes one VLE data set as a data group into the scratch file; false when it is not written.
-bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock& block,
-            VleLayoutCache& layouts);
+/// The reference lines of the reference numbers a search has looked up without a console line: each is
+/// looked up once per search. A lookup that writes console lines is made again each time, so that the
+/// console shows them for every data group as before.
+class ReferenceMemo {
+ public:
+  /// The lookup of a reference number, valid while the memo lives.
+  const ReferenceLookup& lookUp(Session& s, std::int64_t referenceNumber);
+
+ private:
+  std::unordered_map<std::int64_t, ReferenceLookup> sound_;  // lookups without console lines
+  std::deque<ReferenceLookup> others_;                        // the others, one per lookup
+};
+
+/// One VLE data group, written in three steps: prepared in the order of the chosen data sets
+/// (prepareVleGroup), formatted on any thread (formatVleGroup) and written in order (WRTVLE).
+struct VleGroupJob {
+  // Prepared (prepareVleGroup):
+  const VleEntry* entry = nullptr;
+  std::int64_t group = 0;
+  std::array<std::int64_t, kVleMaxComponents> slots{};  // the table slot of each data set component
+  const ReferenceLookup* reference = nullptr;           // in the search's memo
+  const std::pair<Layout, Layout>* layouts = nullptr;   // heading and row
+  // Formatted (formatVleGroup): the data group's scratch lines, its first lines (";" and the data set
+  // line) apart.
+  std::string dataSetLine;
+  ScratchFile::Lines lines;
+};
+
+/// Prepares VLE data set `entry` as data group number `group` (MAPCMP, the reference lookup, the
+/// layouts); false when the data set is not written (a kind code without temperatures or columns, a
+/// block that does not decode).
+bool prepareVleGroup(Session& s, const VleEntry& entry, std::int64_t group, VleLayoutCache& layouts,
+                     ReferenceMemo& references, VleGroupJob& job);
+/// Formats a prepared data group. Reads nothing but the job, the component table and the labels.
+void formatVleGroup(VleGroupJob& job, const ComponentTable& table, const LabelTables& labels);
+/// Writes a formatted VLE data group into the scratch file (handing its text over), with the console
+/// lines of its reference lookup behind its data set line.
+void WRTVLE(Session& s, VleGroupJob& job);
 
 }  // namespace tavril

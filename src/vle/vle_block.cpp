@@ -33,13 +33,19 @@ std::int64_t wordsUsed(const DataBlock& data, std::int64_t components, std::int6
 }
 }  // namespace
 
-bool decodeVleBlock(const DataBlock& data, VleBlock& block) {
+bool holdsVleBlock(const DataBlock& data) {
   const std::int64_t c = data.i64(0);
-  const std::int64_t kind = data.i64(4);
   const std::int64_t m = data.i32(8);
   // Counts beyond the block storage, or points beyond the words held, are never decoded.
   if (!data.has(0, kHeaderWords) || c < 2 || c > kVleMaxComponents || m < 0 || m > kVleMaxPoints) return false;
-  if (!data.has(0, wordsUsed(data, c, kind, m))) return false;
+  return data.has(0, wordsUsed(data, c, data.i64(4), m));
+}
+
+bool decodeVleBlock(const DataBlock& data, VleBlock& block) {
+  if (!holdsVleBlock(data)) return false;
+  const std::int64_t c = data.i64(0);
+  const std::int64_t kind = data.i64(4);
+  const std::int64_t m = data.i32(8);
   block.componentCount = c;
   block.kind = kind;
   block.points = m;

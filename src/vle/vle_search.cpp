@@ -51,19 +51,29 @@ struct VleBank : PressureAndTemperatureBounds {
   // test that nearly every data set fails; the whole record is decoded for the bound test.
   Bytes pending;
 
-  /// A data set whose component count is out of range, or whose first component is not a chosen one,
-  /// fails the component test: two fields tell it for nearly every data set of a large databank.
+  /// The component count and DDB numbers of a system record.
+  static void decodeComponents(Bytes record, std::int64_t& componentCount,
+                               std::span<std::int64_t, kMaxEntryComponents> ddb) {
+    componentCount = getI64(record, 0);
+    const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(componentCount, 0, kMaxEntryComponents));
+    for (std::size_t i = 0; i < n; ++i) ddb[i] = getI64(record, 40 + 8 * i);
+  }
+
+  /// The component test on the system record alone: the scan's workers pass on only the data sets that
+  /// pass it. Nearly every data set of a large databank fails it at its count or first component, which
+  /// are looked at first.
   static bool failsComponentTest(Bytes record, const ComponentTest& test) {
     const std::int64_t c = getI64(record, 0);
-    if (c < 2 || c > static_cast<std::int64_t>(kMaxEntryComponents)) return true;
-    return !test.isChosen(getI64(record, 40));
+    if (c < 2 || c > static_cast<std::int64_t>(kMaxEntryComponents) || !test.isChosen(getI64(record, 40))) return true;
+    std::int64_t componentCount = 0;
+    std::array<std::int64_t, kMaxEntryComponents> ddb{};
+    decodeComponents(record, componentCount, ddb);
+    return !test.passes(componentCount, ddb);
   }
 
   void decode(Bytes record, std::int64_t& componentCount, std::span<std::int64_t, kMaxEntryComponents> ddb) {
     pending = record;
-    componentCount = getI64(record, 0);
-    const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(componentCount, 0, kMaxEntryComponents));
-    for (std::size_t i = 0; i < n; ++i) ddb[i] = getI64(record, 40 + 8 * i);
+    decodeComponents(record, componentCount, ddb);
   }
 
   const std::optional<Antoine>& constantsOf(Session& s, std::int64_t ddbNumber) {
@@ -159,9 +169,16 @@ struct VleBank : PressureAndTemperatureBounds {
     return true;
   }
 
-  bool write(Session& s, const Entry& entry, std::int64_t group) {
-    return WRTVLE(s, entry, group, block, layouts);
+  // The data groups are formatted on worker threads.
+  using GroupJob = VleGroupJob;
+  ReferenceMemo references;
+  bool prepareGroup(Session& s, const Entry& entry, std::int64_t group, GroupJob& job) {
+    return prepareVleGroup(s, entry, group, layouts, references, job);
   }
+  static void formatGroup(GroupJob& job, const ComponentTable& table, const LabelTables& labels) {
+    formatVleGroup(job, table, labels);
+  }
+  void writeGroup(Session& s, GroupJob& job) { WRTVLE(s, job); }
 };
 
 }  // namespace

@@ -48,19 +48,33 @@ const std::pair<Layout, Layout>& VleLayoutCache::get(std::int64_t kind, std::int
   return it->second;
 }
 
-bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock& block, VleLayoutCache& layouts) {
+const ReferenceLookup& ReferenceMemo::lookUp(Session& s, std::int64_t referenceNumber) {
+  if (const auto it = sound_.find(referenceNumber); it != sound_.end()) return it->second;
+  ReferenceLookup found = lookUpReference(s, referenceNumber);
+  if (found.messages.empty()) return sound_.emplace(referenceNumber, std::move(found)).first->second;
+  return others_.emplace_back(std::move(found));
+}
+
+bool prepareVleGroup(Session& s, const VleEntry& entry, std::int64_t group, VleLayoutCache& layouts,
+                     ReferenceMemo& references, VleGroupJob& job) {
   const FoundEntry& e = entry.listing;
   const std::int64_t kind = e.kind;
   // Kind 6 has no temperatures; codes outside 1 to 9 have no columns.
   if (kind < 1 || kind > 9 || kind == 6) return false;
   MAPCMP(s, e.componentCount, e.components);
   // The block was read and found sound when the data set was found.
-  if (!decodeVleBlock(entry.block, block)) return false;
-  const std::int64_t c = block.componentCount;
-  const std::int64_t m = block.points;
-  const std::int64_t nx = std::min<std::int64_t>(c - 1, 6);
+  if (!holdsVleBlock(entry.block)) return false;
+  const std::int64_t nx = std::min<std::int64_t>(entry.block.i64(0) - 1, 6);
   if (nx < 1 || nx > 3) return false;
+  job.entry = &entry;
+  job.group = group;
+  for (std::size_t i = 0; i < job.slots.size(); ++i) job.slots[i] = s.slotMap[i + 1];
+  job.reference = &references.lookUp(s, entry.reference);
+  job.layouts = &layouts.get(kind, nx);
+  return true;
+}
 
+void formatVleGroup(VleGroupJob& job, const ComponentTable& table, const LabelTables& labels) {
   static constexpr std::array<std::string_view, 9> kKindWord{"XYP ", "XYT ", " XP ", " XT ", " XY ",
                                                              " XY ", " YP ", " YT ", "TPXY"};
   static const DataGroupLayouts kStart{
@@ -68,29 +82,46 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock&
       Layout("'DATA-GROUP VLE',A5,/,2X,'IN-UNITS SI  TEMP=C  PRES=MMHG'")};
   static const Layout kSystemDef("2X,'SYSTEM-DEF  ',A4,2X,4(A3,1X)");
 
-  const bool odd = kind % 2 != 0;
-  startDataGroup(s, kStart,
-                 {.dataSet = e.dataSet,
-                  .fractionColumns = nx,
-                  .kindWord = kKindWord[static_cast<std::size_t>(kind - 1)],
-                  .fixedWord = odd ? " T  " : " P  ",
-                  .reference = entry.reference,
-                  .componentCount = e.componentCount,
-                  .groupNumber = dataGroup,
-                  .units = {}});  // the head has no unit field
-  // The rest of the data group is collected and handed to the scratch file in one piece: one write for
-  // the rows instead of one per line.
+  const VleEntry& entry = *job.entry;
+  const FoundEntry& e = entry.listing;
+  const std::int64_t kind = e.kind;
+  VleBlock block;
+  job.dataSetLine.clear();
   std::string text;
-  std::vector<LayoutValue> values{std::string("TPXY")};
-  for (std::int64_t i = 1; i <= c; ++i) {
-    values.emplace_back(s.labels.component[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(i)])]);
+  // prepareVleGroup found the block whole.
+  if (!decodeVleBlock(entry.block, block)) {
+    job.lines = ScratchFile::Lines();
+    return;
   }
+  const std::int64_t c = block.componentCount;
+  const std::int64_t m = block.points;
+  const std::int64_t nx = std::min<std::int64_t>(c - 1, 6);
+  // The table slot of data set component i (from 1), as MAPCMP found it.
+  const auto slot = [&](std::int64_t i) {
+    const std::int64_t k = job.slots[static_cast<std::size_t>(i - 1)];
+    return static_cast<std::size_t>(k >= 0 && k < static_cast<std::int64_t>(labels.component.size()) ? k : 0);
+  };
+
+  const bool odd = kind % 2 != 0;
+  const DataGroupStart start{.dataSet = e.dataSet,
+                             .fractionColumns = nx,
+                             .kindWord = kKindWord[static_cast<std::size_t>(kind - 1)],
+                             .fixedWord = odd ? " T  " : " P  ",
+                             .reference = entry.reference,
+                             .componentCount = e.componentCount,
+                             .groupNumber = job.group,
+                             .units = {}};  // the head has no unit field
+  formatDataSetLine(job.dataSetLine, kStart, start);
+  formatDataGroupHead(text, kStart, start, job.reference->lines, job.slots, table, labels);
+
+  std::vector<LayoutValue> values{std::string("TPXY")};
+  for (std::int64_t i = 1; i <= c; ++i) values.emplace_back(labels.component[slot(i)]);
   appendScratchLines(text, kSystemDef, values);
 
-  const auto& [heading, row] = layouts.get(kind, nx);
+  const auto& [heading, row] = *job.layouts;
   values.clear();
-  for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.x[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
-  for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(s.labels.y[static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(j)])]);
+  for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(labels.x[slot(j)]);
+  for (std::int64_t j = 1; j <= nx; ++j) values.emplace_back(labels.y[slot(j)]);
   appendScratchLines(text, heading, values);
 
   // The values of a row are set in place row by row: the markers and the texts stay where they are.
@@ -126,8 +157,13 @@ bool WRTVLE(Session& s, const VleEntry& entry, std::int64_t dataGroup, VleBlock&
     if (p + 1 == m) std::get<std::string>(rowValues.back()) = " ";
     appendScratchLines(text, row, rowValues);
   }
-  s.scratch.write(text);
-  return true;
+  job.lines = ScratchFile::Lines(std::move(text));
+}
+
+void WRTVLE(Session& s, VleGroupJob& job) {
+  s.scratch.write(job.dataSetLine);
+  s.console.write(job.reference->messages);
+  s.scratch.writeOwned(std::move(job.lines));
 }
 
 }  // namespace tavril

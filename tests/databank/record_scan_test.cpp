@@ -17,7 +17,7 @@ namespace tavril::testing {
 namespace {
 
 constexpr std::size_t kLength = 96;
-// Enough records for many chunks of 4096 records per worker: every worker reads several.
+// Enough records for many chunks of 2048 records: every worker reads several.
 constexpr std::int64_t kRecords = 50000;
 
 /// Record r holds r in bytes 0-7 and a byte pattern of r behind it.

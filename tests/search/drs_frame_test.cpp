@@ -252,7 +252,7 @@ class DataGroupSession : public FrameSession {
   /// The lines the scratch file holds; the file starts over.
   std::string scratch() {
     std::string text;
-    session().scratch.copyOut([&](const std::string& line) { text += line + "\n"; });
+    session().scratch.copyOut([&](std::string_view line) { (text += line) += "\n"; });
     return text;
   }
 };

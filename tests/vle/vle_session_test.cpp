@@ -1,9 +1,11 @@
 // Whole sessions of the VLE search: bounds, listing, selection and the data groups written.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/session_harness.h"
@@ -463,6 +465,158 @@ TEST(VleSession, FoundListCapacity) {
     EXPECT_NE(r.output.find(" TOTAL OF  2000 VLE DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED\n"), std::string::npos);
     EXPECT_NE(r.output.find(" TOTAL OF  2000 VLE DATA SET(S) FOUND IN DDB \n              0 DATA SET(S) WRITTEN TO FILE.\n"),
               std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tavril::testing
+
+namespace tavril::testing {
+namespace {
+
+/// The processors this test may run on, as taskset names them.
+std::vector<std::string> usableCpus() {
+  std::vector<std::string> cpus;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) cpus.push_back(std::to_string(cpu));
+  }
+  return cpus;
+}
+
+/// The references the data sets of the bank below cite: data sets 3q to 3q + 2 cite
+/// kCited[q % 8]. Reference 1 is sound, 2 has no "@", 3 names a journal that does not exist, 4 is an
+/// entry not used, 0 cites none and 99 lies beyond the reference file.
+const std::vector<int> kCited = {1, 0, 2, 1, 3, 4, 99, 1};
+int citedBy(int dataSet) { return kCited[static_cast<std::size_t>((dataSet - 1) / 3) % kCited.size()]; }
+
+/// 300 binary data sets of every kind and of 1 to 45 points (data set k has 1 + (k - 1) % 45), all
+/// found by one search for components 1 and 2, and the answers that write them all.
+class VleManyGroups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string yaml = "deliberate_faults: true\n" + kComponents + R"(vle:
+  references:
+    - {number: 1, journal: 1, text: "AUTHOR A.@ 1 (2000) 1-2"}
+    - {number: 2, journal: 1, text: "AUTHOR B. WITHOUT A JOURNAL PLACE"}
+    - {number: 3, journal: 9, text: "AUTHOR C.@ 3 (2003) 3"}
+    - {number: 4, journal: 0, text: "NOT USED"}
+  datasets:
+)";
+    const std::vector<int> kinds = {1, 2, 3, 4, 5, 7, 8, 9};
+    for (int k = 1; k <= 300; ++k) {
+      const int kind = kinds[static_cast<std::size_t>(k - 1) % kinds.size()];
+      std::string points;
+      for (int p = 0; p < 1 + (k - 1) % 45; ++p) {
+        const std::string x = decimalText(100 + 13 * p % 800, 4);
+        const std::string y = decimalText(150 + 11 * p % 800, 4);
+        points += std::string(p == 0 ? "" : ", ") + "[" + x + ", " + y + ", " + std::to_string(100 + p) + ".5" +
+                  (kind == 9 ? ", " + std::to_string(40 + p) + ".25" : "") + "]";
+      }
+      yaml += "    - {components: [" + std::string(k % 5 == 1 ? "2, 1" : "1, 2") + "], kind: " + std::to_string(kind) +
+              ", fixed: " + (kind % 2 != 0 ? "298.15" : "760.0") + ", reference: " + std::to_string(citedBy(k)) +
+              ", points: [" + points + "]}\n";
+    }
+    buildBank(dir, yaml);
+    // One listing of 300 rows: 10 on the first page, 19 on each of the 16 further ones.
+    Answers answers = choose({"1", "2"}) + Answers{"1", "", "", "", ""};
+    for (int page = 0; page < 17; ++page) answers.push_back("ALL");
+    std::string input;
+    for (const std::string& a : answers + Answers{"N", "N", "N"}) input += a + "\n";
+    dir.write("answers.txt", input);
+  }
+  /// Runs the session, on the given processors (all for none) and after the shell command `before`.
+  RunResult run(const std::string& cpuList, const std::string& before = "") const {
+    const std::string taskset = cpuList.empty() ? "" : "taskset -c " + cpuList + " ";
+    const std::string program = before.empty() ? "'" TAVRIL_BIN "'" : "sh -c '" + before + "; exec \"$0\"' '" TAVRIL_BIN "'";
+    return runCommand(taskset + "timeout 60 " + program + " < answers.txt", dir.path());
+  }
+  /// The processors to run on: one, two, and all the test may use.
+  std::vector<std::string> cpuLists() const {
+    const std::vector<std::string> cpus = usableCpus();
+    if (cpus.empty()) return {""};
+    return {cpus[0], cpus.size() > 1 ? cpus[0] + "," + cpus[1] : cpus[0], ""};
+  }
+  TempDir dir;
+};
+
+/// How often a text occurs in another.
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+/// The console lines a data set's reference lookup writes.
+int messagesOf(int dataSet) {
+  const int cited = citedBy(dataSet);
+  return cited == 0 || cited == 2 || cited == 3 || cited == 4 ? 1 : 0;
+}
+
+// The data groups are formatted on as many worker threads as the session has processors, and the
+// scratch lines turned into DRS lines likewise: on one processor, on two and on all the test may use,
+// the console and the DRS input file are the same byte for byte.
+TEST_F(VleManyGroups, TheSessionIsTheSameOnOneProcessorAndOnMany) {
+  if (runCommand("command -v taskset").status != 0) GTEST_SKIP() << "taskset is not at hand";
+  std::vector<std::pair<std::string, std::string>> runs;  // console and DRS input file
+  for (const std::string& cpuList : cpuLists()) {
+    SCOPED_TRACE(cpuList.empty() ? "every processor" : "processors " + cpuList);
+    const RunResult r = run(cpuList);
+    ASSERT_EQ(r.status, 0) << r.output;
+    runs.emplace_back(maskDates(r.output), maskDates(dir.read("drs.inp")));
+  }
+  for (std::size_t i = 1; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].first, runs[0].first);
+    EXPECT_EQ(runs[i].second, runs[0].second);
+  }
+  // Every data set is written, and those that cite a damaged reference come with their console line:
+  // 39 cite none and 36 an entry not used, 39 one without "@", 36 a journal that does not exist and
+  // 36 one beyond the file; 114 cite the sound reference.
+  const std::string& console = runs[0].first;
+  const std::string& drs = runs[0].second;
+  EXPECT_NE(console.find(" TOTAL OF   300 VLE DATA SET(S) FOUND IN DDB \n            300 DATA SET(S) WRITTEN TO FILE.\n"),
+            std::string::npos)
+      << console;
+  EXPECT_NE(drs.find("DATA-GROUP VLE300 "), std::string::npos);
+  EXPECT_EQ(occurrences(console, "    ** NOT USED **\n"), 39 + 36);
+  EXPECT_EQ(occurrences(console, " **** NO \"@\" FOUND\n"), 39);
+  EXPECT_EQ(occurrences(console, "  WRONG JOURNAL CITATION NUMBER\n"), 36);
+  EXPECT_EQ(occurrences(drs, "; REF: AUTHOR A.,"), 114);
+  EXPECT_EQ(occurrences(drs, "; REF: REFERENCE NUMBER TO LARGE MAXMIUN :"), 36);
+}
+
+// The scratch file reaches the file size limit (256 KiB) while the data groups are written: the run
+// ends at the write that goes past it, and the console shows the reference lookups' lines of exactly
+// the data groups written until then (those of the data group whose data set line was written in
+// full), though later data groups were already being prepared and formatted.
+TEST_F(VleManyGroups, AScratchFileThatCannotTakeTheDataGroupsEndsTheRunAfterTheLinesOfTheGroupsBefore) {
+  if (runCommand("command -v taskset").status != 0) GTEST_SKIP() << "taskset is not at hand";
+  constexpr std::size_t kLimit = 256 * 1024;
+  for (const std::string& cpuList : cpuLists()) {
+    SCOPED_TRACE(cpuList.empty() ? "every processor" : "processors " + cpuList);
+    const RunResult r = run(cpuList, "trap \"\" XFSZ; ulimit -f " + std::to_string(kLimit / 512));
+    EXPECT_EQ(r.status, 1);
+    ASSERT_TRUE(r.output.ends_with(" ERROR: SCRATCH FILE scratch.tmp CANNOT BE WRITTEN (FILE TOO LARGE)\n"))
+        << r.output.substr(r.output.size() - std::min<std::size_t>(r.output.size(), 300));
+    // The scratch file holds its first 256 KiB: the data groups written whole, then the one the limit
+    // cut. Its console line came before the write that failed when its data set line is whole.
+    const std::string scratch = dir.read("scratch.tmp");
+    ASSERT_EQ(scratch.size(), kLimit);
+    const std::string dataSetLine = ";\n; VLE DATA: DDB SYSTEM NO.=";
+    const int started = occurrences(scratch, dataSetLine);
+    const std::size_t last = scratch.rfind(dataSetLine);
+    const bool lastLineWhole = scratch.find('\n', last + dataSetLine.size()) != std::string::npos;
+    // Data group g is data set g: every data set is written, in the order found.
+    int expected = 0;
+    for (int g = 1; g < started; ++g) expected += messagesOf(g);
+    if (lastLineWhole) expected += messagesOf(started);
+    const int shown = occurrences(r.output, "    ** NOT USED **\n") + occurrences(r.output, " **** NO \"@\" FOUND\n") +
+                      occurrences(r.output, "  WRONG JOURNAL CITATION NUMBER\n");
+    EXPECT_EQ(shown, expected) << started << " data groups started";
+    EXPECT_GT(started, 100);
+    EXPECT_LT(started, 300);
   }
 }
 

@@ -1,0 +1,74 @@
+// The worker threads of a session: started once, when first needed, and lent to each piece of work
+// that runs side by side (the scans of a system file, the formatting of data groups), so that a
+// search does not start and end threads of its own each time.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tavril {
+
+/// The processors this process may run on (at least 1): a session started on a few processors of a
+/// larger machine uses no more worker threads than it has processors.
+unsigned usableProcessors();
+
+class WorkerThreads {
+ public:
+  /// Up to `count` threads, started when they are first lent.
+  explicit WorkerThreads(unsigned count) : count_(count) {}
+  /// Waits for the threads to be given back and ends them.
+  ~WorkerThreads();
+  /// Lets the threads end (they are joined when the set goes); nothing is lent afterwards. A session
+  /// lets them go when its searches are over, so that they end while the session does.
+  void letGo();
+  WorkerThreads(const WorkerThreads&) = delete;
+  WorkerThreads& operator=(const WorkerThreads&) = delete;
+
+  unsigned count() const { return count_; }
+
+  /// Threads lent to one piece of work: each runs its body once. The lending ends when every body has
+  /// returned: wait() or the destructor waits for that.
+  class Lending {
+   public:
+    Lending() = default;
+    Lending(Lending&& other) noexcept : owner_(other.owner_), threads_(other.threads_) { other.owner_ = nullptr; }
+    Lending& operator=(Lending&& other) noexcept;
+    ~Lending() { wait(); }
+    Lending(const Lending&) = delete;
+    Lending& operator=(const Lending&) = delete;
+    /// The number of threads that run the body (fewer than asked when no more could be started).
+    unsigned threads() const { return threads_; }
+    void wait();
+
+   private:
+    friend class WorkerThreads;
+    WorkerThreads* owner_ = nullptr;
+    unsigned threads_ = 0;
+  };
+
+  /// Lends up to n threads (at most count()), each of which runs body() once; the body must not throw.
+  /// One lending at a time: the body lends no threads itself, and the caller gives the lending back
+  /// before it lends again.
+  Lending lend(unsigned n, std::function<void()> body);
+
+ private:
+  void run();
+  void startThreads();
+
+  unsigned count_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;  // guards the fields below
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::function<void()> body_;
+  std::uint64_t lending_ = 0;  // the number of the latest lending
+  unsigned wanted_ = 0;        // threads of the latest lending that have not taken the body yet
+  unsigned running_ = 0;       // bodies not returned
+  bool stop_ = false;
+};
+
+}  // namespace tavril

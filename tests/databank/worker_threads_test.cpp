@@ -1,0 +1,62 @@
+// The session's worker threads: a lending runs its body once on each thread lent, side by side, the
+// same threads serve lending after lending, and threads let go are lent no more.
+#include "databank/worker_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace tavril::testing {
+namespace {
+
+TEST(WorkerThreads, LendTheirThreadsAgainAndAgain) {
+  struct Case {
+    unsigned count;   // threads the set has
+    unsigned wanted;  // threads a lending asks for
+    unsigned lent;
+  };
+  for (const Case c : {Case{4, 4, 4}, Case{4, 2, 2}, Case{2, 5, 2}, Case{0, 3, 0}}) {
+    SCOPED_TRACE(std::to_string(c.count) + " threads, " + std::to_string(c.wanted) + " wanted");
+    WorkerThreads threads(c.count);
+    std::set<std::thread::id> all;  // the threads of every lending
+    for (int round = 0; round < 3; ++round) {
+      std::mutex mutex;
+      std::set<std::thread::id> ids;
+      std::atomic<unsigned> started{0};
+      std::atomic<bool> sideBySide{true};
+      WorkerThreads::Lending lending = threads.lend(c.wanted, [&] {
+        {
+          std::lock_guard lock(mutex);
+          ids.insert(std::this_thread::get_id());
+        }
+        // Every body waits for all the others to have started: they run at the same time.
+        ++started;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (started < c.lent && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        if (started < c.lent) sideBySide = false;
+      });
+      EXPECT_EQ(lending.threads(), c.lent);
+      lending.wait();
+      EXPECT_EQ(started, c.lent);
+      EXPECT_TRUE(sideBySide);
+      EXPECT_EQ(ids.size(), c.lent);
+      EXPECT_EQ(ids.count(std::this_thread::get_id()), 0u);
+      all.insert(ids.begin(), ids.end());
+    }
+    // Each lending takes threads of the same set: none is started for a lending of its own.
+    EXPECT_LE(all.size(), c.count);
+    // Once let go, the threads are lent no more.
+    threads.letGo();
+    bool ran = false;
+    EXPECT_EQ(threads.lend(c.wanted, [&] { ran = true; }).threads(), 0u);
+    EXPECT_FALSE(ran);
+  }
+}
+
+}  // namespace
+}  // namespace tavril::testing
