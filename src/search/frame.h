@@ -383,6 +383,24 @@ std::int64_t writeDataGroupsAside(Session& s, Bank& bank, std::span<const Entry*
   return written;
 }
 
+/// A found-list entry that holds memory beside itself (the block it read when it was found).
+template <typename E>
+concept KeepsBytes = requires(const E& entry) {
+  { entry.keptBytes() } -> std::same_as<std::size_t>;
+};
+
+/// The found list and the data group lines that the scratch file keeps in memory share one budget, so
+/// that a full list of large blocks does not add the lines' memory to its own.
+template <typename Entry>
+void shareScratchBudget(Session& s, const std::vector<Entry>& entries) {
+  std::size_t kept = entries.capacity() * sizeof(Entry);
+  if constexpr (KeepsBytes<Entry>) {
+    for (const Entry& entry : entries) kept += entry.keptBytes();
+  }
+  const std::size_t budget = s.scratch.budget();
+  s.scratch.holdAtMost(kept < budget ? budget - kept : 0);
+}
+
 /// One whole search of a databank that follows the frame.
 template <SearchBank Bank>
 SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
@@ -391,6 +409,7 @@ SearchCounts runFrameSearch(Session& s, std::int64_t dataSetCount, Bank& bank) {
   startSearchOutput(s, bank.pcdPressure());
   bank.prepare(s);
   const std::vector<Entry> entries = scanSystemFile(s, dataSetCount, bank);
+  shareScratchBudget(s, entries);
   const std::vector<const Entry*> chosen = listAndSelect(s, Bank::texts.code, std::span<const Entry>(entries));
   SearchCounts counts;
   counts.found = static_cast<std::int64_t>(entries.size());

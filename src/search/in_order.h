@@ -105,7 +105,7 @@ class Ring {
     std::exception_ptr failure;
   };
   // Jobs per thread that may wait in the ring, and jobs that wake the workers.
-  static constexpr std::size_t kSlotsPerThread = 32;
+  static constexpr std::size_t kSlotsPerThread = 8;
   static constexpr std::size_t kBatch = 8;
 
   /// Makes the first job not taken; called and left with the lock held.

@@ -11,6 +11,7 @@ namespace tavril {
 int ScratchFile::open(const std::string& path) {
   lines_ = 0;
   end_ = 0;
+  heldBytes_ = budget_;
   held_.clear();
   unwritten_ = 0;
   holding_ = true;
@@ -157,6 +158,7 @@ void ScratchFile::rewind() {
   file_.seek(0);
   end_ = 0;
   lines_ = 0;
+  heldBytes_ = budget_;
   held_.clear();
   unwritten_ = 0;
   holding_ = true;

@@ -20,7 +20,7 @@ class ScratchFile {
  public:
   /// Most bytes of lines kept in memory: the lines of a search that writes more are read back.
   static constexpr std::size_t kHeldBytes = 8 * 1024 * 1024;
-  explicit ScratchFile(std::size_t heldBytes = kHeldBytes) : heldBytes_(heldBytes) {}
+  explicit ScratchFile(std::size_t heldBytes = kHeldBytes) : budget_(heldBytes), heldBytes_(heldBytes) {}
 
   /// Opens the file (present or not; its contents are written over from the start); 0 on success, else
   /// an error number.
@@ -43,6 +43,11 @@ class ScratchFile {
   /// Writes the lines as write does, and keeps their string itself among the lines kept in memory (a
   /// writer that has formatted a whole data group into it hands it over without a copy).
   void writeOwned(Lines&& lines);
+  /// Keeps at most `bytes` of the lines in memory until the next copy (never more than the budget the
+  /// file was made with): a search whose found list already holds much memory leaves less to the
+  /// lines. Lines kept beyond it are written out and given up at the next write.
+  void holdAtMost(std::size_t bytes) { heldBytes_ = std::min(budget_, bytes); }
+  std::size_t budget() const { return budget_; }
   /// Lines the file holds: those written since the last copy, less those stepped back over.
   std::int64_t lineCount() const { return lines_; }
   /// Steps back over the last n lines, so that the next write overwrites them.
@@ -85,7 +90,9 @@ class ScratchFile {
   OutputFile file_;
   std::int64_t lines_ = 0;
   std::int64_t end_ = 0;  // bytes the lines take: where the next line is written
-  // While `holding_`, bytes [0, end_) of the file are kept in memory, in pieces of whole lines.
+  // While `holding_`, bytes [0, end_) of the file are kept in memory, in pieces of whole lines, up to
+  // heldBytes_ (budget_ unless a search asked for less).
+  std::size_t budget_;
   std::size_t heldBytes_;
   std::vector<std::string> held_;
   std::size_t unwritten_ = 0;  // bytes at the end of the pieces not yet written out to the file

@@ -58,6 +58,9 @@ struct VleEntry {
   FoundEntry listing;
   std::int64_t reference = 0;
   DataBlock block;  // the words the data set's block uses, read once when the data set was found
+
+  /// Memory the entry holds beside itself.
+  std::size_t keptBytes() const { return block.bytes.capacity(); }
 };
 
 /// Antoine constants of a component: log10 P[mmHg] = A - B / (C + T[degC]); A = 0 means none.
