@@ -9,12 +9,7 @@
 namespace tavril {
 
 int ScratchFile::open(const std::string& path) {
-  lines_ = 0;
-  end_ = 0;
-  heldBytes_ = budget_;
-  held_.clear();
-  unwritten_ = 0;
-  holding_ = true;
+  forgetLines();
   return file_.open(path, "SCRATCH FILE", OutputFile::Mode::update);
 }
 
@@ -156,6 +151,10 @@ void ScratchFile::failReadBack(std::int64_t found) {
 
 void ScratchFile::rewind() {
   file_.seek(0);
+  forgetLines();
+}
+
+void ScratchFile::forgetLines() {
   end_ = 0;
   lines_ = 0;
   heldBytes_ = budget_;

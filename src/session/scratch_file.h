@@ -86,6 +86,8 @@ class ScratchFile {
   /// Ends the run: the file gave back `found` lines where it holds lines_.
   [[noreturn]] void failReadBack(std::int64_t found);
   void rewind();
+  /// No lines, none kept in memory, the whole budget: the state of a file just opened or copied out.
+  void forgetLines();
 
   OutputFile file_;
   std::int64_t lines_ = 0;
