@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# VLE memory benchmark: the largest found list a VLE search can keep. Builds the release programs,
-# writes a databank source of 2,000 four-component TPXY data sets of 150 points each (the largest block
-# the storage takes, on a full found list), builds it and runs a session that chooses the four
-# components, searches VLE without bounds, selects ALL on every page and writes the DRS input file.
-# Prints the session's peak memory (GNU time's maximum resident set size) on its last line.
+# VLE memory benchmark: the two VLE searches that need the most memory. Builds the release programs and
+# measures each session's peak memory (GNU time's maximum resident set size):
+# - the largest found list: a databank source of 2,000 four-component TPXY data sets of 150 points each
+#   (the largest block the storage takes, on a full found list), and a session that chooses the four
+#   components, searches VLE without bounds, selects ALL on every page and writes the DRS input file;
+# - a scan in which every record passes: a synthetic databank (`tavril-bank synth`) of 200,000 data sets
+#   all of one pair, searched twice for the pair (the found list fills, the workers read ahead).
 #
 #   bench/vle-memory.sh [--keep DIR]
 #
@@ -17,7 +19,7 @@ keep=""
 while (($#)); do
   case "$1" in
     --keep) keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "vle-memory.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -74,7 +76,17 @@ pages=$((1 + (datasets - pageRows + furtherPageRows - 1) / furtherPageRows))
 (cd "$work/db" && /usr/bin/time -v "$root/build/release/tavril" < "$work/answers.txt" > "$work/session.out" 2> "$work/time.txt")
 grep -Eq "^ +$datasets DATA SET\(S\) WRITTEN TO FILE\.$" "$work/session.out" ||
   { echo "vle-memory.sh: the session did not write the $datasets data sets (see $work/session.out)" >&2; exit 1; }
-peakKiB=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): *//p' "$work/time.txt")
-echo "VLE memory benchmark ($datasets four-component TPXY data sets of $points points, all written: $(wc -l < "$work/db/drs.inp") DRS lines)"
-printf '  session peak memory    %8s MB (maximum resident set size %s KiB; target: under 20 MB)\n' \
-  "$(awk -v k="$peakKiB" 'BEGIN { printf "%.1f", k / 1024 }')" "$peakKiB"
+drsLines=$(wc -l < "$work/db/drs.inp")
+
+rm -rf "$work/dense"
+build/release/tavril-bank synth --seed 1 --datasets 200000 --components 7000 --out "$work/dense" \
+  --pair 17,4242 --pair-datasets 200000
+printf '%s\n' 3 17 4242 "" N 1 "" "" "" "" X Y 1 800 "" 100 "" X N N N > "$work/dense-answers.txt"
+(cd "$work/dense" && /usr/bin/time -v "$root/build/release/tavril" < "$work/dense-answers.txt" > "$work/dense.out" 2> "$work/dense-time.txt")
+[[ $(grep -c "THE MAXIMUM NUMBER OF DATA SETS ALLOWED IS 2000" "$work/dense.out") == 2 ]] ||
+  { echo "vle-memory.sh: the dense session did not fill the found list twice (see $work/dense.out)" >&2; exit 1; }
+
+peak() { awk '/Maximum resident set size/ { printf "%.1f MB (%d KiB)", $NF / 1024, $NF }' "$1"; }
+echo "VLE memory benchmark (target: under 20 MB)"
+echo "  largest found list ($datasets four-component TPXY sets of $points points, $drsLines DRS lines): $(peak "$work/time.txt")"
+echo "  every record passing (200,000 data sets of one pair, two searches):          $(peak "$work/dense-time.txt")"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace tavril {
 
@@ -15,6 +16,7 @@ constexpr std::int64_t kMemoChunkRecords = 64;
 // Chunks per worker that may be read ahead of the caller: a worker that the system holds up for a
 // while does not hold up the others.
 constexpr unsigned kSlotsPerWorker = 4;
+
 }  // namespace
 
 // A slot holds one chunk of records at a time: chunk `turn`, then chunk `turn` + the number of slots,
@@ -31,6 +33,26 @@ struct RecordScan::Chunk {
   std::vector<std::uint8_t> bytes;    // their bytes, one record length each
   std::vector<std::size_t> fetchedEnd;  // where each record's fetched bytes end in `fetched`
   std::vector<std::uint8_t> fetched;
+
+  std::size_t heldBytes() const { return bytes.size() + fetched.size(); }
+  /// Empties the slot for its next chunk; the room of a chunk that kept many records is given back, so
+  /// that the slots together never keep more room than the budget ahead of the caller.
+  void startOver() {
+    constexpr std::size_t kRoomKept = 16 * 1024;
+    const auto empty = [](auto& v) {
+      if (v.capacity() * sizeof(v[0]) > kRoomKept) {
+        std::decay_t<decltype(v)>().swap(v);
+      } else {
+        v.clear();
+      }
+    };
+    empty(numbers);
+    empty(bytes);
+    empty(fetchedEnd);
+    empty(fetched);
+    whole = false;
+    readTo = 0;
+  }
 };
 
 RecordScan::RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
@@ -82,6 +104,7 @@ RecordScan::~RecordScan() {
     stop_ = true;
   }
   for (auto& slot : slots_) slot->changed.notify_all();
+  released_.notify_all();
   workerLending_.wait();
 }
 
@@ -122,10 +145,7 @@ void RecordScan::work() {
       if (stop_) return;
     }
     Chunk& slot = *taken;
-    slot.numbers.clear();
-    slot.bytes.clear();
-    slot.fetchedEnd.clear();
-    slot.fetched.clear();
+    slot.startOver();
     if (fromMemo_) {
       takeFromMemo(chunk, slot);
     } else {
@@ -141,7 +161,19 @@ void RecordScan::work() {
   }
 }
 
-void RecordScan::readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) const {
+bool RecordScan::hold(std::int64_t chunk, std::size_t bytes) {
+  std::unique_lock lock(mutex_);
+  aheadBytes_ += bytes;
+  released_.wait(lock, [&] { return stop_ || aheadBytes_ <= kAheadBytes || chunk == front_; });
+  return !stop_;
+}
+
+std::size_t RecordScan::heldAhead() {
+  std::lock_guard lock(mutex_);
+  return aheadBytes_;
+}
+
+void RecordScan::readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) {
   const std::size_t length = file_.recordLength();
   const std::int64_t from = first_ + chunk * chunkRecords_;
   const std::int64_t count = std::min(chunkRecords_, readLast_ - from + 1);
@@ -149,27 +181,32 @@ void RecordScan::readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) 
   for (std::int64_t i = 0; i < got; ++i) {
     const Bytes record(buffer.data() + static_cast<std::size_t>(i) * length, length);
     if (!keep_(record)) continue;
+    const std::size_t held = slot.heldBytes();
     slot.numbers.push_back(from + i);
     slot.bytes.insert(slot.bytes.end(), record.begin(), record.end());
     if (fetch_) {
       fetch_(from + i, record, slot.fetched);
       slot.fetchedEnd.push_back(slot.fetched.size());
     }
+    // A scan that stops wants nothing more of the chunk.
+    if (!hold(chunk, slot.heldBytes() - held)) return;
   }
   slot.readTo = from + got;
   slot.whole = got == count;
 }
 
-void RecordScan::takeFromMemo(std::int64_t chunk, Chunk& slot) const {
+void RecordScan::takeFromMemo(std::int64_t chunk, Chunk& slot) {
   const std::size_t length = file_.recordLength();
   const auto from = static_cast<std::size_t>(chunk * kMemoChunkRecords);
   const std::size_t to = std::min(memo_->numbers.size(), from + static_cast<std::size_t>(kMemoChunkRecords));
   for (std::size_t i = from; i < to; ++i) {
     const Bytes record(memo_->bytes.data() + i * length, length);
+    const std::size_t held = slot.heldBytes();
     slot.numbers.push_back(memo_->numbers[i]);
     slot.bytes.insert(slot.bytes.end(), record.begin(), record.end());
     fetch_(memo_->numbers[i], record, slot.fetched);
     slot.fetchedEnd.push_back(slot.fetched.size());
+    if (!hold(chunk, slot.heldBytes() - held)) return;
   }
   slot.whole = true;
 }
@@ -199,12 +236,18 @@ bool RecordScan::nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched) 
       }
       const bool whole = current_->whole;
       const std::int64_t readTo = current_->readTo;
+      const std::size_t held = current_->heldBytes();
+      // The room of the chunk's records goes now, not when the slot is next taken.
+      current_->startOver();
       {
         std::lock_guard lock(mutex_);
         current_->ready = false;
         current_->turn += static_cast<std::int64_t>(slots_.size());
+        aheadBytes_ -= held;
+        front_ = chunk_ + 1;
       }
       current_->changed.notify_all();
+      released_.notify_all();
       current_ = nullptr;
       if (!whole) {
         end_ = readTo;
@@ -252,8 +295,8 @@ void RecordScan::remember(std::int64_t n, Bytes record) {
   if (held + record.size() + sizeof(std::int64_t) > RecordScanMemo::kMaxBytes) {
     // Too many records for a memo: the next scan reads the file again.
     recording_ = false;
-    memo_->numbers = {};
-    memo_->bytes = {};
+    std::vector<std::int64_t>().swap(memo_->numbers);
+    std::vector<std::uint8_t>().swap(memo_->bytes);
     return;
   }
   memo_->numbers.push_back(n);

@@ -79,13 +79,25 @@ class RecordScan {
   /// Most worker threads a scan starts (fewer on a machine with fewer processors, or for a short
   /// range).
   static constexpr unsigned kMaxWorkers = 12;
+  /// Bytes of kept records and fetched data that the chunks ahead of the caller may hold. In a file in
+  /// which nearly every record passes the filter, the workers would otherwise hold whole chunks of
+  /// records and their fetched data (more than 2 MB a chunk with the start of each block) in every
+  /// slot. The chunk the caller waits for is always finished, so at most about one chunk more than
+  /// this is held.
+  static constexpr std::size_t kAheadBytes = 2 * 1024 * 1024;
+  /// The bytes the chunks not yet handed back by the caller hold now.
+  std::size_t heldAhead();
 
  private:
   struct Chunk;
   void startWorkers(std::int64_t chunks);
   void work();
-  void readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) const;
-  void takeFromMemo(std::int64_t chunk, Chunk& slot) const;
+  void readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer);
+  void takeFromMemo(std::int64_t chunk, Chunk& slot);
+  /// Counts bytes a worker has added to its chunk, and holds the worker there while the chunks ahead of
+  /// the caller hold more than their budget, unless its chunk is the one the caller waits for. False
+  /// when the scan stops.
+  bool hold(std::int64_t chunk, std::size_t bytes);
   Chunk& chunkSlot(std::int64_t chunk);
   bool nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched);
   bool nextFromMemo(std::int64_t& n, Bytes& record);
@@ -102,10 +114,13 @@ class RecordScan {
   Fetch fetch_;
   unsigned workers_ = 0;
   std::vector<std::unique_ptr<Chunk>> slots_;  // chunk c goes into slot c % slots
-  std::mutex mutex_;  // guards stop_, cut_, nextChunk_ and the chunks' ready flags and turns
+  std::mutex mutex_;  // guards stop_, cut_, nextChunk_, aheadBytes_, front_ and the chunks' ready flags and turns
   bool stop_ = false;
   bool cut_ = false;            // a chunk was not read whole: no chunk behind it is read
   std::int64_t nextChunk_ = 0;  // the first chunk no worker has taken
+  std::size_t aheadBytes_ = 0;  // bytes the chunks not yet handed back by the caller hold
+  std::int64_t front_ = 0;      // the chunk the caller hands out or waits for
+  std::condition_variable released_;  // the caller has handed a chunk back (or the scan stops)
 
   // The caller's place: the chunk being handed out and the next record kept in it.
   std::int64_t chunk_ = 0;

@@ -37,7 +37,7 @@ bool ScratchFile::roomFor(std::size_t more) {
   // From here on the lines go through the file's buffer alone.
   writeOutHeld();
   holding_ = false;
-  held_ = {};
+  std::vector<std::string>().swap(held_);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "databank/databank_fixture.h"
@@ -225,6 +226,38 @@ TEST_F(RecordScanTest, FetchesForEveryRecordKeptFromTheFileAndFromAMemo) {
     EXPECT_TRUE(memo.complete);
     // Emptied on disk, the file cannot give its records again: the second scan has them from the memo.
     ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), 0), 0);
+  }
+}
+
+TEST_F(RecordScanTest, HoldsWhatItReadsAheadWithinItsBudget) {
+  // Every record kept, each with 1 KiB fetched: a chunk of 2,048 records holds more than 2 MB. While the
+  // caller stays at its first record, the workers stop at the budget (the caller's own chunk is
+  // finished); then every record still comes, in order, with its own fetched bytes.
+  constexpr std::size_t kFetched = 1024;
+  const RecordScan::Fetch fetch = [](std::int64_t n, Bytes, std::vector<std::uint8_t>& out) {
+    out.insert(out.end(), kFetched, static_cast<std::uint8_t>(n));
+  };
+  constexpr std::size_t kChunkMost = 2048 * (kLength + kFetched);
+  for (const int leftAt : {0, 3000}) {
+    SCOPED_TRACE(leftAt == 0 ? "read to the end" : "left before its end");
+    RecordScan scan(file, 1, kRecords, [](Bytes) { return true; }, nullptr, {}, fetch);
+    std::int64_t n = 0;
+    Bytes record;
+    Bytes fetched;
+    ASSERT_TRUE(scan.next(n, record, fetched));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(scan.heldAhead(), RecordScan::kAheadBytes + kChunkMost + RecordScan::kMaxWorkers * (kLength + kFetched));
+    std::int64_t expected = 1;
+    do {
+      ASSERT_EQ(n, expected);
+      ASSERT_TRUE(sound(n, record));
+      ASSERT_EQ(fetched.size(), kFetched);
+      ASSERT_EQ(fetched[0], static_cast<std::uint8_t>(n));
+      ++expected;
+    } while (expected != leftAt && scan.next(n, record, fetched));
+    if (leftAt == 0) {
+      EXPECT_EQ(expected, kRecords + 1);
+    }
   }
 }
 
