@@ -424,7 +424,7 @@ void withoutLineSeparators(json& value) {
 }
 
 /// Layers that show the same values (the points and the line through them, the ideal curves) share one
-/// named data set of the spec instead of a copy each.
+/// named data set of the Vega-Lite chart instead of a copy each.
 void shareLayerData(json& spec) {
   json datasets = json::object();
   int next = 0;
