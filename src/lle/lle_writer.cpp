@@ -109,7 +109,7 @@ bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup,
   const LleLayouts& layouts = LleLayouts::get();
   auto slotOf = [&](std::int64_t i) { return static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(i)]); };
 
-  const std::int64_t groupStart = startDataGroup(s, kStart,
+  const ScratchFile::Mark groupStart = startDataGroup(s, kStart,
                                                  {.dataSet = e.dataSet,
                                                   .fractionColumns = c,
                                                   .kindWord = " XT ",
@@ -138,7 +138,7 @@ bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup,
     for (const RowPhases& r : rowsOfMask(point.mask)) planned.push_back({static_cast<std::size_t>(p), r});
   }
   if (planned.empty()) {
-    s.scratch.stepBack(s.scratch.lineCount() - groupStart);
+    s.scratch.stepBackTo(groupStart);
     return false;
   }
 

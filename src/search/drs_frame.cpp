@@ -194,8 +194,8 @@ void formatDataGroupHead(std::string& out, const DataGroupLayouts& layouts, cons
   }
 }
 
-std::int64_t startDataGroup(Session& s, const DataGroupLayouts& layouts, const DataGroupStart& start) {
-  const std::int64_t before = s.scratch.lineCount();
+ScratchFile::Mark startDataGroup(Session& s, const DataGroupLayouts& layouts, const DataGroupStart& start) {
+  const ScratchFile::Mark before = s.scratch.mark();
   std::string text;
   formatDataSetLine(text, layouts, start);
   s.scratch.write(text);

@@ -11,6 +11,7 @@
 #include "databank/references.h"
 #include "layout/layout.h"
 #include "session/labels.h"
+#include "session/scratch_file.h"
 
 namespace tavril {
 
@@ -46,8 +47,8 @@ struct DataGroupStart {
 /// lines of the data set ("; REF: ..." and ";      ..."), one comment line per component in the data
 /// set's order (MAPCMP must have been called), and the data group head, whose name is the group
 /// number by FMTINT, up to five digits, left-aligned in five characters. Returns the scratch file's
-/// line count before these lines: a writer that withdraws the data group steps back to it.
-std::int64_t startDataGroup(Session& s, const DataGroupLayouts& layouts, const DataGroupStart& start);
+/// mark before these lines: a writer that withdraws the data group steps back to it.
+ScratchFile::Mark startDataGroup(Session& s, const DataGroupLayouts& layouts, const DataGroupStart& start);
 
 /// The two parts of startDataGroup's lines, formatted behind `out` from what the session gives for the
 /// data group (its reference lines, GETREF's, and the table slot of each data set component, from the

@@ -113,9 +113,8 @@ void reportSkippedDataSet(Session& s, std::string_view bankName, std::int64_t da
 void writeSeparator(Session& s, std::string_view name);
 /// ";" and the number-selected line, e.g. "; NUMBER OF VLE DATA SET(S) SELECTED = " with I4.
 void writeNumberSelected(Session& s, std::string_view text, std::int64_t written);
-/// Copies the lines the scratch file holds into the DRS input file as 80-character lines (longer lines
-/// are continued so that no value is lost), and writes them out to the file. The lines are turned into
-/// DRS lines on worker threads and written in order.
+/// Copies the lines the scratch file holds (DRS lines since they were written to it) into the DRS input
+/// file, and writes them out to the file.
 void copyScratch(Session& s);
 /// The console summary of a search ("NO ... DATA FOUND", "TOTAL OF ...").
 void writeSearchSummary(Session& s, std::string_view name, std::int64_t found, std::int64_t written);

@@ -1,8 +1,8 @@
 // The scratch file: data groups are collected in it during a search and then copied into the DRS
-// input file. Writers append lines; a withdrawn data group is stepped back over. The file counts the
-// lines it holds, and the copy takes exactly those. Every line is written to the file; up to a fixed
-// budget the lines are kept in memory as well (and written out from there), and the copy takes them
-// from there once the file has been written out and found to hold them all.
+// input file. Writers append lines, which are taken in as DRS lines (session/drs_lines.h) and counted;
+// a withdrawn data group is stepped back over to the mark taken at its start. Up to a fixed budget the
+// lines are kept in memory, and the file itself is not written: a search whose lines go beyond it
+// writes them all into the file, and the copy reads them back from there.
 #pragma once
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace tavril {
 
 class ScratchFile {
  public:
-  /// Most bytes of lines kept in memory: the lines of a search that writes more are read back.
+  /// Most bytes of lines kept in memory: the lines of a search that writes more go into the file.
   static constexpr std::size_t kHeldBytes = 8 * 1024 * 1024;
   explicit ScratchFile(std::size_t heldBytes = kHeldBytes) : budget_(heldBytes), heldBytes_(heldBytes) {}
 
@@ -26,14 +26,13 @@ class ScratchFile {
   /// an error number.
   int open(const std::string& path);
   bool isOpen() const { return file_.isOpen(); }
-  /// Writes one line (a '\n' is added when the text does not end in one; text may hold several lines).
+  /// Writes the lines of a text (its last line need not be ended).
   void write(std::string_view text);
-  /// A text of lines made ready for writeOwned on any thread: a line end added when the text does not
-  /// end in one, and its lines counted.
+  /// A text of lines made ready for writeOwned on any thread: turned into DRS lines and counted.
   class Lines {
    public:
     Lines() = default;
-    explicit Lines(std::string text);
+    explicit Lines(std::string_view text);
 
    private:
     friend class ScratchFile;
@@ -45,18 +44,25 @@ class ScratchFile {
   void writeOwned(Lines&& lines);
   /// Keeps at most `bytes` of the lines in memory until the next copy (never more than the budget the
   /// file was made with): a search whose found list already holds much memory leaves less to the
-  /// lines. Lines kept beyond it are written out and given up at the next write.
+  /// lines. Lines kept beyond it go into the file at the next write.
   void holdAtMost(std::size_t bytes) { heldBytes_ = std::min(budget_, bytes); }
   std::size_t budget() const { return budget_; }
   /// Lines the file holds: those written since the last copy, less those stepped back over.
   std::int64_t lineCount() const { return lines_; }
-  /// Steps back over the last n lines, so that the next write overwrites them.
-  void stepBack(std::int64_t n);
-  /// Writes the file out, then gives every line the file holds to `sink` and starts the file over for
-  /// the next search: sink(runs) is called with runs of whole lines, in order, each line ended by '\n'
-  /// (the texts are valid during the call; several calls may come). The lines come from memory when
-  /// they were all kept there and the file is a regular file that holds their bytes; otherwise they are
-  /// read back from the file, and a file that gives back other lines than it was given ends the run.
+  /// Where the lines written so far end.
+  struct Mark {
+    std::int64_t bytes = 0;
+    std::int64_t lines = 0;
+  };
+  Mark mark() const { return {end_, lines_}; }
+  /// Steps back over the lines written since the mark was taken (in the same search), so that the next
+  /// write goes where they began.
+  void stepBackTo(Mark mark);
+  /// Gives every line the file holds to `sink` and starts the file over for the next search:
+  /// sink(runs) is called with runs of whole lines, in order, each line ended by '\n' (the texts are
+  /// valid during the call; several calls may come). The lines come from memory when they were all kept
+  /// there; otherwise they are read back from the file, and a file that gives back other lines than it
+  /// was given ends the run.
   template <typename Sink>
   void copyOutRuns(Sink&& sink);
   /// The same line by line: sink(line), without its line end.
@@ -70,46 +76,39 @@ class ScratchFile {
   std::size_t read(std::int64_t offset, char* data, std::size_t size) { return file_.readAt(offset, data, size); }
   /// The line ends of a text.
   static std::int64_t lineEnds(std::string_view text);
-  /// Counts a text written to the file.
-  void count(std::string_view text, bool lineEndAdded);
-  /// Gives up the lines kept in memory when `more` bytes would exceed the budget; false then.
-  bool roomFor(std::size_t more);
-  /// Counts bytes added to the pieces, and writes them out when a buffer's worth is waiting.
-  void keep(std::size_t added);
-  /// Writes out the bytes of the pieces not yet in the file.
-  void writeOutHeld();
-  /// Writes the file out; true when the lines kept in memory are all the lines and the file is a
-  /// regular file at least as long as they are.
-  bool heldLinesAreInTheFile();
+  /// Counts `size` bytes that hold `lines` lines added at the end; once the lines kept in memory go
+  /// beyond their budget they are all written into the file and given up.
+  void added(std::size_t size, std::int64_t lines);
   template <typename Sink>
   void readBack(Sink& sink);
   /// Ends the run: the file gave back `found` lines where it holds lines_.
   [[noreturn]] void failReadBack(std::int64_t found);
-  void rewind();
   /// No lines, none kept in memory, the whole budget: the state of a file just opened or copied out.
   void forgetLines();
 
   OutputFile file_;
   std::int64_t lines_ = 0;
   std::int64_t end_ = 0;  // bytes the lines take: where the next line is written
-  // While `holding_`, bytes [0, end_) of the file are kept in memory, in pieces of whole lines, up to
-  // heldBytes_ (budget_ unless a search asked for less).
+  // While `holding_`, the lines are kept in memory, in pieces of whole lines, up to heldBytes_ (budget_
+  // unless a search asked for less), and the file is not written; bytes [0, end_) of the file hold them
+  // once they went beyond it.
   std::size_t budget_;
   std::size_t heldBytes_;
   std::vector<std::string> held_;
-  std::size_t unwritten_ = 0;  // bytes at the end of the pieces not yet written out to the file
   bool holding_ = true;
+  std::string converted_;  // the DRS lines of a text written while the lines go into the file
 };
 
 template <typename Sink>
 void ScratchFile::copyOutRuns(Sink&& sink) {
-  if (heldLinesAreInTheFile()) {
+  if (holding_) {
     std::vector<std::string_view> runs(held_.begin(), held_.end());
     if (!runs.empty()) sink(std::span<const std::string_view>(runs));
   } else {
     readBack(sink);
+    file_.seek(0);
   }
-  rewind();
+  forgetLines();
 }
 
 template <typename Sink>

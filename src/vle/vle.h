@@ -124,9 +124,10 @@ struct VleGroupJob {
   const ReferenceLookup* reference = nullptr;           // in the search's memo
   const std::pair<Layout, Layout>* layouts = nullptr;   // heading and row
   // Formatted (formatVleGroup): the data group's scratch lines, its first lines (";" and the data set
-  // line) apart.
-  std::string dataSetLine;
+  // line) apart, and the room the layouts format them in (kept from job to job).
+  ScratchFile::Lines dataSetLine;
   ScratchFile::Lines lines;
+  std::string text;
 };
 
 /// Prepares VLE data set `entry` as data group number `group` (MAPCMP, the reference lookup, the

@@ -86,13 +86,13 @@ void formatVleGroup(VleGroupJob& job, const ComponentTable& table, const LabelTa
   const FoundEntry& e = entry.listing;
   const std::int64_t kind = e.kind;
   VleBlock block;
-  job.dataSetLine.clear();
-  std::string text;
   // prepareVleGroup found the block whole.
   if (!decodeVleBlock(entry.block, block)) {
+    job.dataSetLine = ScratchFile::Lines();
     job.lines = ScratchFile::Lines();
     return;
   }
+  std::string& text = job.text;
   const std::int64_t c = block.componentCount;
   const std::int64_t m = block.points;
   const std::int64_t nx = std::min<std::int64_t>(c - 1, 6);
@@ -111,7 +111,10 @@ void formatVleGroup(VleGroupJob& job, const ComponentTable& table, const LabelTa
                              .componentCount = e.componentCount,
                              .groupNumber = job.group,
                              .units = {}};  // the head has no unit field
-  formatDataSetLine(job.dataSetLine, kStart, start);
+  text.clear();
+  formatDataSetLine(text, kStart, start);
+  job.dataSetLine = ScratchFile::Lines(text);
+  text.clear();
   formatDataGroupHead(text, kStart, start, job.reference->lines, job.slots, table, labels);
 
   std::vector<LayoutValue> values{std::string("TPXY")};
@@ -157,11 +160,11 @@ void formatVleGroup(VleGroupJob& job, const ComponentTable& table, const LabelTa
     if (p + 1 == m) std::get<std::string>(rowValues.back()) = " ";
     appendScratchLines(text, row, rowValues);
   }
-  job.lines = ScratchFile::Lines(std::move(text));
+  job.lines = ScratchFile::Lines(text);
 }
 
 void WRTVLE(Session& s, VleGroupJob& job) {
-  s.scratch.write(job.dataSetLine);
+  s.scratch.writeOwned(std::move(job.dataSetLine));
   s.console.write(job.reference->messages);
   s.scratch.writeOwned(std::move(job.lines));
 }

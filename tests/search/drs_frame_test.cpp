@@ -11,6 +11,7 @@
 #include "session/labels.h"
 #include "session/session.h"
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing {
 namespace {
@@ -275,12 +276,15 @@ TEST(StartDataGroup, DataSetLineReferenceComponentsInTheDataSetsOrderAndHead) {
                              .componentCount = 2,
                              .groupNumber = 12,
                              .units = "  PRES=KPA "};
-  EXPECT_EQ(startDataGroup(s, layouts, start), 0);
-  // The start of a second data group: the line count before it is the first one's eight lines.
-  EXPECT_EQ(startDataGroup(s, layouts, start), 8);
-  const std::string group = lines({";", "; LLE DATA: DDB SYSTEM NO.=    17; BINARY      XT DATA AT FIXED P"}) +
+  EXPECT_EQ(startDataGroup(s, layouts, start).lines, 0);
+  // The start of a second data group: the mark before it lies behind the first one's eight lines.
+  const ScratchFile::Mark second = startDataGroup(s, layouts, start);
+  EXPECT_EQ(second.lines, 8);
+  EXPECT_EQ(second.bytes, 8 * 81);
+  // The scratch file holds DRS lines: each 80 characters wide.
+  const std::string group = padded({";", "; LLE DATA: DDB SYSTEM NO.=    17; BINARY      XT DATA AT FIXED P"}) +
                             kReferenceLines +
-                            lines({";   C3  =   7 TOLUENE          " + pad("TOLUENE (METHYLBENZENE)", 48),
+                            padded({";   C3  =   7 TOLUENE          " + pad("TOLUENE (METHYLBENZENE)", 48),
                                    ";   C1  =   3 METHANOL         " + pad("METHANOL", 48),
                                    "DATA-GROUP LLE12   ", "  IN-UNITS SI  TEMP=C  PRES=KPA "});
   EXPECT_EQ(f.scratch(), group + group);
@@ -314,9 +318,9 @@ TEST(StartDataGroup, SizeWordAndDataGroupName) {
                     .componentCount = 2,
                     .groupNumber = c.groupNumber,
                     .units = {}});
-    EXPECT_EQ(f.scratch(), lines({";", "; ACT DATA: DDB SYSTEM NO.= 12345; " + c.sizeWord + "  XT DATA           "}) +
+    EXPECT_EQ(f.scratch(), padded({";", "; ACT DATA: DDB SYSTEM NO.= 12345; " + c.sizeWord + "  XT DATA           "}) +
                                kReferenceLines +
-                               lines({";   C1  =   3 METHANOL         " + pad("METHANOL", 48),
+                               padded({";   C1  =   3 METHANOL         " + pad("METHANOL", 48),
                                       ";   C2  =  12 ACETONE          " + pad("ACETONE", 48),
                                       "DATA-GROUP  ACT" + c.groupName, "  IN-UNITS SI  TEMP=C"}));
   }

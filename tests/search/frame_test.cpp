@@ -125,8 +125,10 @@ TEST(CopyScratch, CopiesTheLinesTheFileHoldsAndStartsOverForTheNextSearch) {
   auto s = std::make_unique<Session>(in, out);
   s->drs.open(dir.file("drs.inp"), "DRS INPUT FILE", OutputFile::Mode::replace);
   s->scratch.open(dir.file("scratch.tmp"));
-  s->scratch.write("FIRST 1\nFIRST 2\nFIRST 3");
-  s->scratch.stepBack(1);  // a withdrawn line is not copied
+  s->scratch.write("FIRST 1\nFIRST 2");
+  const ScratchFile::Mark mark = s->scratch.mark();
+  s->scratch.write("FIRST 3");
+  s->scratch.stepBackTo(mark);  // a withdrawn line is not copied
   EXPECT_EQ(s->scratch.lineCount(), 2);
   copyScratch(*s);
   // The copy writes the lines out to the DRS input file.

@@ -420,9 +420,10 @@ TEST_F(HardeningTest, NameFileLinesNamingADirectoryOrAnEmptyFile) {
   }
 }
 
-// Output files that cannot be written: the DRS input, scratch and log files on a full device, and a DRS
-// input file that reaches the file size limit halfway through the VLE data groups. Each run ends with one
-// line that names the file, and status 1; what was written before stays in the DRS input file.
+// Output files that cannot be written: the DRS input and log files on a full device, and a DRS input file
+// that reaches the file size limit halfway through the VLE data groups. Each run ends with one line that
+// names the file, and status 1; what was written before stays in the DRS input file. A scratch file on a
+// full device does not matter: the lines of these searches are kept in memory, and it is never written.
 TEST_F(HardeningTest, OutputFilesThatCannotBeWritten) {
   const std::vector<std::string> answers = sessionAnswers(kAllBanks);
   const Outcome full = bank_->runAnswers(answers);
@@ -436,8 +437,8 @@ TEST_F(HardeningTest, OutputFilesThatCannotBeWritten) {
   };
   // The VLE search's listing prompt: its data groups are copied into the DRS input file after it.
   const std::string vleListed = consoleTo(" ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n");
-  // The DRS input file when the VLE data groups cannot be copied: the header paragraphs, the separator
-  // and the number-selected line.
+  // The DRS input file before the VLE data groups are copied into it: the header paragraphs, the
+  // separator and the number-selected line.
   const std::string beforeVleGroups = fullDrs.substr(0, fullDrs.find("; NUMBER OF VLE DATA SET(S) SELECTED =    2\n") + 44);
   // The file size limit of the last run, in blocks of 512 bytes, lies inside the VLE data groups.
   constexpr std::size_t kLimitBlocks = 16;
@@ -457,10 +458,11 @@ TEST_F(HardeningTest, OutputFilesThatCannotBeWritten) {
     std::string launch;
     std::string console;
     std::string drs;  // the DRS input file afterwards (unless it is /dev/full)
+    int status = 1;
   };
   const std::vector<Case> cases = {
       {6, "", vleListed + " ERROR: DRS INPUT FILE /dev/full CANNOT BE WRITTEN (NO SPACE LEFT ON DEVICE)\n", ""},
-      {7, "", vleListed + " ERROR: SCRATCH FILE /dev/full CANNOT BE WRITTEN (NO SPACE LEFT ON DEVICE)\n", beforeVleGroups},
+      {7, "", full.console, fullDrs, 0},
       // The first answer cannot be logged: nothing has been written to the DRS input file yet.
       {9, "", consoleTo(" ENTER 1, 2, ..., OR 5 TO SELECT, 0 TO CONTINUE: ") +
                   "\n ERROR: LOG FILE /dev/full CANNOT BE WRITTEN (NO SPACE LEFT ON DEVICE)\n", ""},
@@ -472,7 +474,7 @@ TEST_F(HardeningTest, OutputFilesThatCannotBeWritten) {
     if (c.line != 0) writeFile(bank_->dir().file("TAVRIL.NAM"), withLine(c.line, "/dev/full"));
     const Outcome o = bank_->runAnswers(answers, c.launch);
     writeFile(bank_->dir().file("TAVRIL.NAM"), nameFile);
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.errors, "");
     EXPECT_EQ(maskDates(o.console), maskDates(c.console));
     if (c.line != 6) {

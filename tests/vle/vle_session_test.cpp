@@ -587,36 +587,29 @@ TEST_F(VleManyGroups, TheSessionIsTheSameOnOneProcessorAndOnMany) {
   EXPECT_EQ(occurrences(drs, "; REF: REFERENCE NUMBER TO LARGE MAXMIUN :"), 36);
 }
 
-// The scratch file reaches the file size limit (256 KiB) while the data groups are written: the run
-// ends at the write that goes past it, and the console shows the reference lookups' lines of exactly
-// the data groups written until then (those of the data group whose data set line was written in
-// full), though later data groups were already being prepared and formatted.
-TEST_F(VleManyGroups, AScratchFileThatCannotTakeTheDataGroupsEndsTheRunAfterTheLinesOfTheGroupsBefore) {
+// The DRS input file reaches the file size limit (256 KiB) while the data groups are copied into it:
+// the run ends at the write that goes past it, after the console lines of every data group's reference
+// lookup (the data groups were all prepared, formatted and collected before the copy), and the file
+// holds its first 256 KiB, on one processor as on many.
+TEST_F(VleManyGroups, ADrsInputFileThatCannotTakeTheDataGroupsEndsTheRunAfterTheLinesOfEveryGroup) {
   if (runCommand("command -v taskset").status != 0) GTEST_SKIP() << "taskset is not at hand";
+  const RunResult whole = run("");
+  ASSERT_EQ(whole.status, 0) << whole.output;
+  const std::string wholeDrs = maskDates(dir.read("drs.inp"));
   constexpr std::size_t kLimit = 256 * 1024;
+  ASSERT_GT(wholeDrs.size(), 2 * kLimit);
+  int expected = 0;
+  for (int g = 1; g <= 300; ++g) expected += messagesOf(g);
   for (const std::string& cpuList : cpuLists()) {
     SCOPED_TRACE(cpuList.empty() ? "every processor" : "processors " + cpuList);
     const RunResult r = run(cpuList, "trap \"\" XFSZ; ulimit -f " + std::to_string(kLimit / 512));
     EXPECT_EQ(r.status, 1);
-    ASSERT_TRUE(r.output.ends_with(" ERROR: SCRATCH FILE scratch.tmp CANNOT BE WRITTEN (FILE TOO LARGE)\n"))
+    ASSERT_TRUE(r.output.ends_with(" ERROR: DRS INPUT FILE drs.inp CANNOT BE WRITTEN (FILE TOO LARGE)\n"))
         << r.output.substr(r.output.size() - std::min<std::size_t>(r.output.size(), 300));
-    // The scratch file holds its first 256 KiB: the data groups written whole, then the one the limit
-    // cut. Its console line came before the write that failed when its data set line is whole.
-    const std::string scratch = dir.read("scratch.tmp");
-    ASSERT_EQ(scratch.size(), kLimit);
-    const std::string dataSetLine = ";\n; VLE DATA: DDB SYSTEM NO.=";
-    const int started = occurrences(scratch, dataSetLine);
-    const std::size_t last = scratch.rfind(dataSetLine);
-    const bool lastLineWhole = scratch.find('\n', last + dataSetLine.size()) != std::string::npos;
-    // Data group g is data set g: every data set is written, in the order found.
-    int expected = 0;
-    for (int g = 1; g < started; ++g) expected += messagesOf(g);
-    if (lastLineWhole) expected += messagesOf(started);
     const int shown = occurrences(r.output, "    ** NOT USED **\n") + occurrences(r.output, " **** NO \"@\" FOUND\n") +
                       occurrences(r.output, "  WRONG JOURNAL CITATION NUMBER\n");
-    EXPECT_EQ(shown, expected) << started << " data groups started";
-    EXPECT_GT(started, 100);
-    EXPECT_LT(started, 300);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(maskDates(dir.read("drs.inp")), wholeDrs.substr(0, kLimit));
   }
 }
 
