@@ -8,14 +8,20 @@
 namespace tavril {
 
 namespace {
-// Bytes of records a worker reads at a time: 2048 system records of 96 bytes, a whole number of pages.
-// A chunk read into a buffer that stays in the processor's cache is copied faster than a larger one.
-constexpr std::size_t kChunkBytes = 192 * 1024;
 // Records of a memo a worker fetches for at a time.
 constexpr std::int64_t kMemoChunkRecords = 64;
 // Chunks per worker that may be read ahead of the caller: a worker that the system holds up for a
-// while does not hold up the others.
-constexpr unsigned kSlotsPerWorker = 4;
+// while does not hold up the others, and the workers seldom wait for the caller to hand a slot back.
+constexpr unsigned kSlotsPerWorker = 8;
+// How long the caller looks for its chunk to become ready before it goes to sleep.
+constexpr auto kSpinTime = std::chrono::microseconds(50);
+
+/// Tells the processor that the thread is waiting in a loop.
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 }  // namespace
 
@@ -26,7 +32,8 @@ constexpr unsigned kSlotsPerWorker = 4;
 struct RecordScan::Chunk {
   std::condition_variable changed;
   std::int64_t turn = 0;
-  bool ready = false;
+  std::atomic<bool> ready = false;  // set and cleared with the scan's mutex held
+  unsigned waitingWorkers = 0;      // workers that wait for this slot's next turn
   bool whole = false;                 // every record of the chunk's range was read
   std::int64_t readTo = 0;            // the first record of the chunk's range that was not read
   std::vector<std::int64_t> numbers;  // numbers of the records kept, in increasing order
@@ -141,7 +148,12 @@ void RecordScan::work() {
       if (stop_ || cut_ || nextChunk_ == chunks_) return;
       chunk = nextChunk_++;
       taken = &chunkSlot(chunk);
-      taken->changed.wait(lock, [&] { return stop_ || (taken->turn == chunk && !taken->ready); });
+      const auto free = [&] { return stop_ || (taken->turn == chunk && !taken->ready.load(std::memory_order_relaxed)); };
+      if (!free()) {
+        ++taken->waitingWorkers;
+        taken->changed.wait(lock, free);
+        --taken->waitingWorkers;
+      }
       if (stop_) return;
     }
     Chunk& slot = *taken;
@@ -151,20 +163,27 @@ void RecordScan::work() {
     } else {
       readChunk(chunk, slot, buffer);
     }
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
-      slot.ready = true;
+      slot.ready.store(true, std::memory_order_release);
       // The caller stops at a chunk that was not read whole: nothing behind it is asked for.
       if (!slot.whole) cut_ = true;
+      wake = callerWaits_;
     }
-    slot.changed.notify_all();
+    if (wake) slot.changed.notify_all();
   }
 }
 
 bool RecordScan::hold(std::int64_t chunk, std::size_t bytes) {
   std::unique_lock lock(mutex_);
   aheadBytes_ += bytes;
-  released_.wait(lock, [&] { return stop_ || aheadBytes_ <= kAheadBytes || chunk == front_; });
+  const auto mayGoOn = [&] { return stop_ || aheadBytes_ <= kAheadBytes || chunk == front_; };
+  if (!mayGoOn()) {
+    ++heldWorkers_;
+    released_.wait(lock, mayGoOn);
+    --heldWorkers_;
+  }
   return !stop_;
 }
 
@@ -178,10 +197,10 @@ void RecordScan::readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) 
   const std::int64_t from = first_ + chunk * chunkRecords_;
   const std::int64_t count = std::min(chunkRecords_, readLast_ - from + 1);
   const std::int64_t got = file_.readRun(from, count, std::span<std::uint8_t>(buffer.data(), buffer.size()));
+  std::size_t counted = 0;  // the bytes kept that the budget ahead of the caller counts
   for (std::int64_t i = 0; i < got; ++i) {
     const Bytes record(buffer.data() + static_cast<std::size_t>(i) * length, length);
     if (!keep_(record)) continue;
-    const std::size_t held = slot.heldBytes();
     slot.numbers.push_back(from + i);
     slot.bytes.insert(slot.bytes.end(), record.begin(), record.end());
     if (fetch_) {
@@ -189,8 +208,12 @@ void RecordScan::readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) 
       slot.fetchedEnd.push_back(slot.fetched.size());
     }
     // A scan that stops wants nothing more of the chunk.
-    if (!hold(chunk, slot.heldBytes() - held)) return;
+    if (slot.heldBytes() - counted >= kCountedBytes) {
+      if (!hold(chunk, slot.heldBytes() - counted)) return;
+      counted = slot.heldBytes();
+    }
   }
+  if (slot.heldBytes() > counted && !hold(chunk, slot.heldBytes() - counted)) return;
   slot.readTo = from + got;
   slot.whole = got == count;
 }
@@ -199,15 +222,19 @@ void RecordScan::takeFromMemo(std::int64_t chunk, Chunk& slot) {
   const std::size_t length = file_.recordLength();
   const auto from = static_cast<std::size_t>(chunk * kMemoChunkRecords);
   const std::size_t to = std::min(memo_->numbers.size(), from + static_cast<std::size_t>(kMemoChunkRecords));
+  std::size_t counted = 0;
   for (std::size_t i = from; i < to; ++i) {
     const Bytes record(memo_->bytes.data() + i * length, length);
-    const std::size_t held = slot.heldBytes();
     slot.numbers.push_back(memo_->numbers[i]);
     slot.bytes.insert(slot.bytes.end(), record.begin(), record.end());
     fetch_(memo_->numbers[i], record, slot.fetched);
     slot.fetchedEnd.push_back(slot.fetched.size());
-    if (!hold(chunk, slot.heldBytes() - held)) return;
+    if (slot.heldBytes() - counted >= kCountedBytes) {
+      if (!hold(chunk, slot.heldBytes() - counted)) return;
+      counted = slot.heldBytes();
+    }
   }
+  if (slot.heldBytes() > counted && !hold(chunk, slot.heldBytes() - counted)) return;
   slot.whole = true;
 }
 
@@ -236,18 +263,7 @@ bool RecordScan::nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched) 
       }
       const bool whole = current_->whole;
       const std::int64_t readTo = current_->readTo;
-      const std::size_t held = current_->heldBytes();
-      // The room of the chunk's records goes now, not when the slot is next taken.
-      current_->startOver();
-      {
-        std::lock_guard lock(mutex_);
-        current_->ready = false;
-        current_->turn += static_cast<std::int64_t>(slots_.size());
-        aheadBytes_ -= held;
-        front_ = chunk_ + 1;
-      }
-      current_->changed.notify_all();
-      released_.notify_all();
+      handBack(*current_);
       current_ = nullptr;
       if (!whole) {
         end_ = readTo;
@@ -268,13 +284,44 @@ bool RecordScan::nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched) 
       return false;
     }
     Chunk& slot = chunkSlot(chunk_);
-    {
-      std::unique_lock lock(mutex_);
-      slot.changed.wait(lock, [&] { return slot.ready; });
-    }
+    awaitReady(slot);
     current_ = &slot;
     index_ = 0;
   }
+}
+
+void RecordScan::awaitReady(Chunk& slot) {
+  if (slot.ready.load(std::memory_order_acquire)) return;
+  const auto until = std::chrono::steady_clock::now() + kSpinTime;
+  do {
+    for (int i = 0; i < 64; ++i) {
+      if (slot.ready.load(std::memory_order_acquire)) return;
+      spinPause();
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  std::unique_lock lock(mutex_);
+  callerWaits_ = true;
+  slot.changed.wait(lock, [&] { return slot.ready.load(std::memory_order_relaxed); });
+  callerWaits_ = false;
+}
+
+void RecordScan::handBack(Chunk& slot) {
+  const std::size_t held = slot.heldBytes();
+  // The room of the chunk's records goes now, not when the slot is next taken.
+  slot.startOver();
+  bool wakeSlot = false;
+  bool wakeHeld = false;
+  {
+    std::lock_guard lock(mutex_);
+    slot.ready.store(false, std::memory_order_relaxed);
+    slot.turn += static_cast<std::int64_t>(slots_.size());
+    aheadBytes_ -= held;
+    front_ = chunk_ + 1;
+    wakeSlot = slot.waitingWorkers > 0;
+    wakeHeld = heldWorkers_ > 0;
+  }
+  if (wakeSlot) slot.changed.notify_all();
+  if (wakeHeld) released_.notify_all();
 }
 
 bool RecordScan::nextFromMemo(std::int64_t& n, Bytes& record) {

@@ -6,6 +6,7 @@
 // read what the caller will read next about it (its pointer entry, the start of its data block).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -83,8 +84,15 @@ class RecordScan {
   /// which nearly every record passes the filter, the workers would otherwise hold whole chunks of
   /// records and their fetched data (more than 2 MB a chunk with the start of each block) in every
   /// slot. The chunk the caller waits for is always finished, so at most about one chunk more than
-  /// this is held.
+  /// this is held, and what each worker has kept since it last counted (kCountedBytes).
   static constexpr std::size_t kAheadBytes = 2 * 1024 * 1024;
+  /// Bytes of records a worker reads at a time: 2048 system records of 96 bytes, a whole number of
+  /// pages. A chunk read into a buffer that stays in the processor's cache is copied faster than a
+  /// larger one.
+  static constexpr std::size_t kChunkBytes = 192 * 1024;
+  /// A worker counts what it keeps against the budget ahead of the caller once this much has come
+  /// together (and at the end of its chunk), not record by record.
+  static constexpr std::size_t kCountedBytes = 16 * 1024;
   /// The bytes the chunks not yet handed back by the caller hold now.
   std::size_t heldAhead();
 
@@ -93,6 +101,12 @@ class RecordScan {
   void startWorkers(std::int64_t chunks);
   void work();
   void readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer);
+  /// Waits until the caller's chunk is ready: first looking again and again for a while (a chunk
+  /// often becomes ready within microseconds, and going to sleep and being woken costs more), then
+  /// asleep.
+  void awaitReady(Chunk& slot);
+  /// Hands the caller's chunk back to the workers, for the chunk a ring of slots later.
+  void handBack(Chunk& slot);
   void takeFromMemo(std::int64_t chunk, Chunk& slot);
   /// Counts bytes a worker has added to its chunk, and holds the worker there while the chunks ahead of
   /// the caller hold more than their budget, unless its chunk is the one the caller waits for. False
@@ -114,8 +128,13 @@ class RecordScan {
   Fetch fetch_;
   unsigned workers_ = 0;
   std::vector<std::unique_ptr<Chunk>> slots_;  // chunk c goes into slot c % slots
-  std::mutex mutex_;  // guards stop_, cut_, nextChunk_, aheadBytes_, front_ and the chunks' ready flags and turns
+  // Guards stop_, cut_, nextChunk_, aheadBytes_, front_, the counts of who waits, and the chunks' turns
+  // and ready flags (which the caller also reads without it, to see a chunk become ready). Nobody is
+  // woken who does not wait: a hand-over costs no system call while the workers keep ahead.
+  std::mutex mutex_;
   bool stop_ = false;
+  bool callerWaits_ = false;  // the caller sleeps until its chunk is ready
+  unsigned heldWorkers_ = 0;  // workers held at the budget ahead of the caller
   bool cut_ = false;            // a chunk was not read whole: no chunk behind it is read
   std::int64_t nextChunk_ = 0;  // the first chunk no worker has taken
   std::size_t aheadBytes_ = 0;  // bytes the chunks not yet handed back by the caller hold

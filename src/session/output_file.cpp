@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "session/run_end.h"
@@ -14,25 +16,60 @@
 namespace tavril {
 
 OutputFile::~OutputFile() {
+  if (emptying_.joinable()) emptying_.join();
   // A run that ends in order has closed its files and seen the result; this is for the others.
   if (fd_ >= 0) ::close(fd_);
 }
 
 int OutputFile::open(const std::string& path, std::string role, Mode mode) {
+  if (emptying_.joinable()) emptying_.join();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   path_ = path;
   role_ = std::move(role);
   buffer_.clear();
   failed_ = false;
-  const int flags = mode == Mode::replace ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR | O_CREAT;
+  emptyError_ = 0;
+  const int flags = mode == Mode::replace ? O_WRONLY | O_CREAT : O_RDWR | O_CREAT;
   int fd = -1;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno == 0 ? EIO : errno;
   fd_ = fd;
+  if (mode == Mode::replace) {
+    // A regular file is emptied as O_TRUNC would have emptied it, but on a thread of its own: the
+    // file system frees the blocks of the file's earlier contents meanwhile. Nothing else (a device,
+    // a pipe) is emptied, as O_TRUNC leaves it.
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+      const int err = errno;
+      ::close(fd);
+      fd_ = -1;
+      return err;
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+      try {
+        emptying_ = std::thread([this, fd] {
+          int r = 0;
+          do {
+            r = ::ftruncate(fd, 0);
+          } while (r != 0 && errno == EINTR);
+          emptyError_ = r == 0 ? 0 : errno;
+        });
+      } catch (const std::system_error&) {
+        // No thread to spare: the file is emptied here.
+        if (::ftruncate(fd, 0) != 0) emptyError_ = errno;
+      }
+    }
+  }
   return 0;
+}
+
+bool OutputFile::emptied() {
+  if (emptying_.joinable()) emptying_.join();
+  if (emptyError_ != 0 && !failed_) fail("WRITTEN", emptyError_);
+  return !failed_;
 }
 
 void OutputFile::write(std::string_view text) {
@@ -56,6 +93,7 @@ void OutputFile::flush() {
 }
 
 void OutputFile::writeOut(std::span<const std::string_view> texts) {
+  if (!emptied()) return;
   // The buffer and the texts, as many to a system call as it takes; a call that writes part of them
   // is followed by one for the rest.
   std::vector<iovec> parts;
@@ -105,6 +143,7 @@ std::size_t OutputFile::readAt(std::int64_t offset, char* data, std::size_t size
 void OutputFile::close() {
   if (fd_ < 0) return;
   if (!failed_) writeOut();
+  if (emptying_.joinable()) emptying_.join();
   const int fd = fd_;
   fd_ = -1;
   // Some file systems report a failed write only when the file is closed. (Linux releases the

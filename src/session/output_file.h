@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace tavril {
 
@@ -17,7 +18,8 @@ class OutputFile {
  public:
   /// How a file is opened; either way it is created when missing.
   enum class Mode {
-    replace,  // for writing, emptied first
+    replace,  // for writing, emptied first (a regular file on a thread of its own while the program
+              // goes on: emptying a large file costs the file system a while)
     update,   // for reading and writing, its contents kept
   };
 
@@ -63,12 +65,17 @@ class OutputFile {
  private:
   /// Writes the buffer and then the texts out, and empties the buffer.
   void writeOut(std::span<const std::string_view> texts = {});
+  /// Waits until the file has been emptied, when it is being emptied; false (the run has ended, or
+  /// ends) when it could not be.
+  bool emptied();
 
   int fd_ = -1;
   std::string path_;
   std::string role_;
   std::string buffer_;
   bool failed_ = false;  // a failure has been reported; nothing more is written
+  std::thread emptying_;  // empties the file opened for replace; nothing else uses it meanwhile
+  int emptyError_ = 0;    // what emptying it failed with
 };
 
 }  // namespace tavril

@@ -237,7 +237,7 @@ TEST_F(RecordScanTest, HoldsWhatItReadsAheadWithinItsBudget) {
   const RecordScan::Fetch fetch = [](std::int64_t n, Bytes, std::vector<std::uint8_t>& out) {
     out.insert(out.end(), kFetched, static_cast<std::uint8_t>(n));
   };
-  constexpr std::size_t kChunkMost = 2048 * (kLength + kFetched);
+  constexpr std::size_t kChunkMost = RecordScan::kChunkBytes / kLength * (kLength + kFetched);
   for (const int leftAt : {0, 3000}) {
     SCOPED_TRACE(leftAt == 0 ? "read to the end" : "left before its end");
     RecordScan scan(file, 1, kRecords, [](Bytes) { return true; }, nullptr, {}, fetch);
@@ -246,7 +246,8 @@ TEST_F(RecordScanTest, HoldsWhatItReadsAheadWithinItsBudget) {
     Bytes fetched;
     ASSERT_TRUE(scan.next(n, record, fetched));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_LE(scan.heldAhead(), RecordScan::kAheadBytes + kChunkMost + RecordScan::kMaxWorkers * (kLength + kFetched));
+    EXPECT_LE(scan.heldAhead(), RecordScan::kAheadBytes + kChunkMost +
+                                    RecordScan::kMaxWorkers * (RecordScan::kCountedBytes + kLength + kFetched));
     std::int64_t expected = 1;
     do {
       ASSERT_EQ(n, expected);
