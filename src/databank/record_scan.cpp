@@ -1,6 +1,8 @@
 #include "databank/record_scan.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <limits>
 #include <system_error>
 #include <type_traits>
@@ -15,6 +17,8 @@ constexpr std::int64_t kMemoChunkRecords = 64;
 constexpr unsigned kSlotsPerWorker = 8;
 // How long the caller looks for its chunk to become ready before it goes to sleep.
 constexpr auto kSpinTime = std::chrono::microseconds(50);
+// Chunks the caller hands back before it wakes the workers that wait.
+constexpr unsigned kWakeBatch = 16;
 
 /// Tells the processor that the thread is waiting in a loop.
 inline void spinPause() {
@@ -27,13 +31,12 @@ inline void spinPause() {
 
 // A slot holds one chunk of records at a time: chunk `turn`, then chunk `turn` + the number of slots,
 // and so on. It belongs to the worker that took chunk `turn` while not ready, to the caller while ready
-// (the scan's mutex guards the flag and the turn). The worker and the caller wait for each other on
-// `changed`.
+// (the scan's mutex guards the flag and the turn). The caller waits for it on `changed`, a worker for
+// its turn on the scan's workersMayGoOn_.
 struct RecordScan::Chunk {
   std::condition_variable changed;
   std::int64_t turn = 0;
   std::atomic<bool> ready = false;  // set and cleared with the scan's mutex held
-  unsigned waitingWorkers = 0;      // workers that wait for this slot's next turn
   bool whole = false;                 // every record of the chunk's range was read
   std::int64_t readTo = 0;            // the first record of the chunk's range that was not read
   std::vector<std::int64_t> numbers;  // numbers of the records kept, in increasing order
@@ -111,7 +114,7 @@ RecordScan::~RecordScan() {
     stop_ = true;
   }
   for (auto& slot : slots_) slot->changed.notify_all();
-  released_.notify_all();
+  workersMayGoOn_.notify_all();
   workerLending_.wait();
 }
 
@@ -136,8 +139,20 @@ RecordScan::Chunk& RecordScan::chunkSlot(std::int64_t chunk) {
   return *slots_[static_cast<std::size_t>(chunk % static_cast<std::int64_t>(slots_.size()))];
 }
 
+void RecordScan::prepareWorkerThread() noexcept {
+  try {
+    PageBuffer buffer(kPieceBytes);
+    std::memset(buffer.data(), 0, buffer.size());
+  } catch (const std::bad_alloc&) {
+    // The first scan makes the room then.
+  }
+}
+
 void RecordScan::work() {
-  PageBuffer buffer = fromMemo_ ? PageBuffer() : PageBuffer(static_cast<std::size_t>(chunkRecords_) * file_.recordLength());
+  const std::size_t length = file_.recordLength();
+  const std::int64_t pieceRecords =
+      std::min(chunkRecords_, std::max<std::int64_t>(1, static_cast<std::int64_t>(kPieceBytes / std::max<std::size_t>(length, 1))));
+  PageBuffer buffer = fromMemo_ ? PageBuffer() : PageBuffer(static_cast<std::size_t>(pieceRecords) * length);
   // Each worker takes the next chunk nobody has taken: a worker that the system holds up delays its
   // own chunk only, while the others read on into the free slots.
   for (;;) {
@@ -150,9 +165,9 @@ void RecordScan::work() {
       taken = &chunkSlot(chunk);
       const auto free = [&] { return stop_ || (taken->turn == chunk && !taken->ready.load(std::memory_order_relaxed)); };
       if (!free()) {
-        ++taken->waitingWorkers;
-        taken->changed.wait(lock, free);
-        --taken->waitingWorkers;
+        ++sleepingWorkers_;
+        workersMayGoOn_.wait(lock, free);
+        --sleepingWorkers_;
       }
       if (stop_) return;
     }
@@ -180,9 +195,9 @@ bool RecordScan::hold(std::int64_t chunk, std::size_t bytes) {
   aheadBytes_ += bytes;
   const auto mayGoOn = [&] { return stop_ || aheadBytes_ <= kAheadBytes || chunk == front_; };
   if (!mayGoOn()) {
-    ++heldWorkers_;
-    released_.wait(lock, mayGoOn);
-    --heldWorkers_;
+    ++sleepingWorkers_;
+    workersMayGoOn_.wait(lock, mayGoOn);
+    --sleepingWorkers_;
   }
   return !stop_;
 }
@@ -196,26 +211,34 @@ void RecordScan::readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer) 
   const std::size_t length = file_.recordLength();
   const std::int64_t from = first_ + chunk * chunkRecords_;
   const std::int64_t count = std::min(chunkRecords_, readLast_ - from + 1);
-  const std::int64_t got = file_.readRun(from, count, std::span<std::uint8_t>(buffer.data(), buffer.size()));
+  const auto pieceRecords = static_cast<std::int64_t>(buffer.size() / length);
   std::size_t counted = 0;  // the bytes kept that the budget ahead of the caller counts
-  for (std::int64_t i = 0; i < got; ++i) {
-    const Bytes record(buffer.data() + static_cast<std::size_t>(i) * length, length);
-    if (!keep_(record)) continue;
-    slot.numbers.push_back(from + i);
-    slot.bytes.insert(slot.bytes.end(), record.begin(), record.end());
-    if (fetch_) {
-      fetch_(from + i, record, slot.fetched);
-      slot.fetchedEnd.push_back(slot.fetched.size());
+  std::int64_t read = 0;    // records of the chunk read
+  while (read < count) {
+    const std::int64_t want = std::min(pieceRecords, count - read);
+    const std::int64_t got = file_.readRun(from + read, want, std::span<std::uint8_t>(buffer.data(), buffer.size()));
+    for (std::int64_t i = 0; i < got; ++i) {
+      const Bytes record(buffer.data() + static_cast<std::size_t>(i) * length, length);
+      if (!keep_(record)) continue;
+      const std::int64_t n = from + read + i;
+      slot.numbers.push_back(n);
+      slot.bytes.insert(slot.bytes.end(), record.begin(), record.end());
+      if (fetch_) {
+        fetch_(n, record, slot.fetched);
+        slot.fetchedEnd.push_back(slot.fetched.size());
+      }
+      // A scan that stops wants nothing more of the chunk.
+      if (slot.heldBytes() - counted >= kCountedBytes) {
+        if (!hold(chunk, slot.heldBytes() - counted)) return;
+        counted = slot.heldBytes();
+      }
     }
-    // A scan that stops wants nothing more of the chunk.
-    if (slot.heldBytes() - counted >= kCountedBytes) {
-      if (!hold(chunk, slot.heldBytes() - counted)) return;
-      counted = slot.heldBytes();
-    }
+    read += got;
+    if (got < want) break;
   }
   if (slot.heldBytes() > counted && !hold(chunk, slot.heldBytes() - counted)) return;
-  slot.readTo = from + got;
-  slot.whole = got == count;
+  slot.readTo = from + read;
+  slot.whole = read == count;
 }
 
 void RecordScan::takeFromMemo(std::int64_t chunk, Chunk& slot) {
@@ -300,6 +323,11 @@ void RecordScan::awaitReady(Chunk& slot) {
     }
   } while (std::chrono::steady_clock::now() < until);
   std::unique_lock lock(mutex_);
+  // The worker of this chunk may wait for its slot, or for room, since a hand-back that woke nobody.
+  if (sleepingWorkers_ > 0 && !slot.ready.load(std::memory_order_relaxed)) {
+    handedBackUnwoken_ = 0;
+    workersMayGoOn_.notify_all();
+  }
   callerWaits_ = true;
   slot.changed.wait(lock, [&] { return slot.ready.load(std::memory_order_relaxed); });
   callerWaits_ = false;
@@ -309,19 +337,17 @@ void RecordScan::handBack(Chunk& slot) {
   const std::size_t held = slot.heldBytes();
   // The room of the chunk's records goes now, not when the slot is next taken.
   slot.startOver();
-  bool wakeSlot = false;
-  bool wakeHeld = false;
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     slot.ready.store(false, std::memory_order_relaxed);
     slot.turn += static_cast<std::int64_t>(slots_.size());
     aheadBytes_ -= held;
     front_ = chunk_ + 1;
-    wakeSlot = slot.waitingWorkers > 0;
-    wakeHeld = heldWorkers_ > 0;
+    wake = sleepingWorkers_ > 0 && ++handedBackUnwoken_ >= kWakeBatch;
+    if (wake) handedBackUnwoken_ = 0;
   }
-  if (wakeSlot) slot.changed.notify_all();
-  if (wakeHeld) released_.notify_all();
+  if (wake) workersMayGoOn_.notify_all();
 }
 
 bool RecordScan::nextFromMemo(std::int64_t& n, Bytes& record) {

@@ -86,10 +86,14 @@ class RecordScan {
   /// slot. The chunk the caller waits for is always finished, so at most about one chunk more than
   /// this is held, and what each worker has kept since it last counted (kCountedBytes).
   static constexpr std::size_t kAheadBytes = 2 * 1024 * 1024;
-  /// Bytes of records a worker reads at a time: 2048 system records of 96 bytes, a whole number of
-  /// pages. A chunk read into a buffer that stays in the processor's cache is copied faster than a
-  /// larger one.
+  /// Bytes of records a worker takes at a time (2048 system records of 96 bytes), and reads a piece at
+  /// a time into a buffer that stays in the processor's cache (and in the heap of the worker's thread,
+  /// from scan to scan).
   static constexpr std::size_t kChunkBytes = 192 * 1024;
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+  /// Makes a worker thread ready for scans, before the first one: the heap of the thread holds room
+  /// for a buffer, its pages already there. For WorkerThreads::startSoon.
+  static void prepareWorkerThread() noexcept;
   /// A worker counts what it keeps against the budget ahead of the caller once this much has come
   /// together (and at the end of its chunk), not record by record.
   static constexpr std::size_t kCountedBytes = 16 * 1024;
@@ -128,18 +132,21 @@ class RecordScan {
   Fetch fetch_;
   unsigned workers_ = 0;
   std::vector<std::unique_ptr<Chunk>> slots_;  // chunk c goes into slot c % slots
-  // Guards stop_, cut_, nextChunk_, aheadBytes_, front_, the counts of who waits, and the chunks' turns
-  // and ready flags (which the caller also reads without it, to see a chunk become ready). Nobody is
-  // woken who does not wait: a hand-over costs no system call while the workers keep ahead.
+  // Guards stop_, cut_, nextChunk_, aheadBytes_, front_, who waits, and the chunks' turns and ready
+  // flags (which the caller also reads without it, to see a chunk become ready). Nobody is woken who
+  // does not wait, and workers that wait (far enough ahead of the caller) are woken a batch of
+  // hand-backs at a time, or when the caller itself is about to sleep: a hand-back costs the caller
+  // no system call of its own.
   std::mutex mutex_;
   bool stop_ = false;
-  bool callerWaits_ = false;  // the caller sleeps until its chunk is ready
-  unsigned heldWorkers_ = 0;  // workers held at the budget ahead of the caller
+  bool callerWaits_ = false;         // the caller sleeps until its chunk is ready
+  unsigned sleepingWorkers_ = 0;     // workers that wait for a slot or for room in the budget
+  unsigned handedBackUnwoken_ = 0;   // chunks handed back since the sleeping workers were woken
   bool cut_ = false;            // a chunk was not read whole: no chunk behind it is read
   std::int64_t nextChunk_ = 0;  // the first chunk no worker has taken
   std::size_t aheadBytes_ = 0;  // bytes the chunks not yet handed back by the caller hold
   std::int64_t front_ = 0;      // the chunk the caller hands out or waits for
-  std::condition_variable released_;  // the caller has handed a chunk back (or the scan stops)
+  std::condition_variable workersMayGoOn_;  // the caller has handed chunks back (or the scan stops)
 
   // The caller's place: the chunk being handed out and the next record kept in it.
   std::int64_t chunk_ = 0;

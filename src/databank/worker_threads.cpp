@@ -16,6 +16,7 @@ unsigned usableProcessors() {
 }
 
 WorkerThreads::~WorkerThreads() {
+  if (starter_.joinable()) starter_.join();
   letGo();
   for (std::thread& t : threads_) t.join();
 }
@@ -26,6 +27,16 @@ void WorkerThreads::letGo() {
     stop_ = true;
   }
   wake_.notify_all();
+}
+
+void WorkerThreads::startSoon(std::function<void()> prepare) {
+  if (!threads_.empty() || starter_.joinable()) return;
+  prepare_ = std::move(prepare);
+  try {
+    starter_ = std::thread([this] { startThreads(); });
+  } catch (const std::system_error&) {
+    // No thread to start them: they are started when first lent.
+  }
 }
 
 void WorkerThreads::startThreads() {
@@ -43,6 +54,7 @@ WorkerThreads::Lending WorkerThreads::lend(unsigned n, std::function<void()> bod
     std::lock_guard lock(mutex_);
     if (stop_) return lending;
   }
+  if (starter_.joinable()) starter_.join();
   if (threads_.empty()) startThreads();
   n = std::min(n, static_cast<unsigned>(threads_.size()));
   if (n == 0) return lending;
@@ -60,6 +72,7 @@ WorkerThreads::Lending WorkerThreads::lend(unsigned n, std::function<void()> bod
 }
 
 void WorkerThreads::run() {
+  if (prepare_) prepare_();
   std::uint64_t taken = 0;  // the last lending this thread ran the body of
   std::unique_lock lock(mutex_);
   for (;;) {

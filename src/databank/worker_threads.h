@@ -1,6 +1,6 @@
-// The worker threads of a session: started once, when first needed, and lent to each piece of work
-// that runs side by side (the scans of a system file, the formatting of data groups), so that a
-// search does not start and end threads of its own each time.
+// The worker threads of a session: started once, when first needed or early in the background, and
+// lent to each piece of work that runs side by side (the scans of a system file, the formatting of
+// data groups), so that a search does not start and end threads of its own each time.
 #pragma once
 
 #include <condition_variable>
@@ -29,6 +29,11 @@ class WorkerThreads {
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 
   unsigned count() const { return count_; }
+
+  /// Starts the threads now, from a thread of their own, so that they are there when work is first
+  /// lent to them; each runs `prepare` once first (to make the room its work will use; it must not
+  /// throw). Does nothing once the threads are started. Work lent meanwhile waits until they all are.
+  void startSoon(std::function<void()> prepare);
 
   /// Threads lent to one piece of work: each runs its body once. The lending ends when every body has
   /// returned: wait() or the destructor waits for that.
@@ -61,6 +66,8 @@ class WorkerThreads {
 
   unsigned count_;
   std::vector<std::thread> threads_;
+  std::thread starter_;              // starts threads_ for startSoon
+  std::function<void()> prepare_;    // what each thread runs first; set before they start
   std::mutex mutex_;  // guards the fields below
   std::condition_variable wake_;
   std::condition_variable done_;

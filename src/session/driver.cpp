@@ -12,6 +12,7 @@
 #include "databank/bytes.h"
 #include "databank/component_list.h"
 #include "databank/file_set.h"
+#include "databank/record_scan.h"
 #include "databank/storage.h"
 #include "databank/support.h"
 #include "layout/layout.h"
@@ -169,6 +170,9 @@ void endSession(Session& s) {
 void runSession(Session& s) {
   static const Layout kTooFew(
       "/,1X,'YOU MUST SPECIFY AT LEAST TWO COMPONENTS.',/,1X,'DO YOU WANT TO CONTINUE? ([Y]/N) ',$");
+  // The worker threads start while the files are opened and the component list is read, so that the
+  // first search finds them ready.
+  s.workers.startSoon(&RecordScan::prepareWorkerThread);
   INILIB(s);
   OPNDDB(s);
   s.foundTotal.fill(0);

@@ -1,5 +1,6 @@
 // The session's worker threads: a lending runs its body once on each thread lent, side by side, the
-// same threads serve lending after lending, and threads let go are lent no more.
+// same threads serve lending after lending, threads started early have each made themselves ready
+// once before their first lending, and threads let go are lent no more.
 #include "databank/worker_threads.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,22 @@ TEST(WorkerThreads, LendTheirThreadsAgainAndAgain) {
     unsigned count;   // threads the set has
     unsigned wanted;  // threads a lending asks for
     unsigned lent;
+    bool early;  // started with startSoon
   };
-  for (const Case c : {Case{4, 4, 4}, Case{4, 2, 2}, Case{2, 5, 2}, Case{0, 3, 0}}) {
-    SCOPED_TRACE(std::to_string(c.count) + " threads, " + std::to_string(c.wanted) + " wanted");
+  for (const Case c : {Case{4, 4, 4, false}, Case{4, 2, 2, false}, Case{2, 5, 2, false}, Case{0, 3, 0, false},
+                       Case{4, 4, 4, true}, Case{4, 2, 2, true}, Case{0, 3, 0, true}}) {
+    SCOPED_TRACE(std::to_string(c.count) + " threads, " + std::to_string(c.wanted) + " wanted" +
+                 (c.early ? ", started early" : ""));
     WorkerThreads threads(c.count);
+    std::mutex preparedMutex;
+    std::multiset<std::thread::id> prepared;  // the threads that made themselves ready, once each
+    if (c.early) {
+      threads.startSoon([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the first lending comes meanwhile
+        std::lock_guard lock(preparedMutex);
+        prepared.insert(std::this_thread::get_id());
+      });
+    }
     std::set<std::thread::id> all;  // the threads of every lending
     for (int round = 0; round < 3; ++round) {
       std::mutex mutex;
@@ -50,6 +63,10 @@ TEST(WorkerThreads, LendTheirThreadsAgainAndAgain) {
     }
     // Each lending takes threads of the same set: none is started for a lending of its own.
     EXPECT_LE(all.size(), c.count);
+    if (c.early) {
+      EXPECT_EQ(prepared.size(), c.count);
+      for (const std::thread::id id : all) EXPECT_EQ(prepared.count(id), 1u);
+    }
     // Once let go, the threads are lent no more.
     threads.letGo();
     bool ran = false;
