@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "layout/layout.h"
 #include "session/run_end.h"
@@ -27,7 +28,12 @@ void TextColumn::set(std::size_t i, std::string_view value) {
 
 void RDPCN(Session& s) {
   const std::string& fileName = s.files.names[5];
-  std::ifstream file(fileName, std::ios::binary);
+  // The list is read 64 KiB at a time: with the stream's own 8 KiB the reads cost a third of the time
+  // the list takes to read.
+  std::vector<char> buffer(64 * 1024);
+  std::ifstream file;
+  file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  file.open(fileName, std::ios::binary);
   if (!file) {
     throw RunEnd::failure("COMPONENT LIST FILE " + fileName + " CANNOT BE OPENED (" +
                           upperErrorText(errno == 0 ? ENOENT : errno) + ")");
