@@ -54,9 +54,12 @@ rm -rf "$db"
 echo "writing the synthetic databank (seed $seed) ..."
 "$bank" synth --seed "$seed" --datasets "$datasets" --components "$components" --out "$db" \
   --pair "$pairA,$pairB" --pair-datasets "$pairDatasets"
-# A databank in use has stood unchanged for long. A second search takes the first search's candidates
-# only from a system file that has not changed for 2 s (a file changed again within its time stamps'
-# resolution could look unchanged), so the new files are left to stand that long, as a user's would.
+# A databank in use has stood unchanged for long. Its files are on disk (the system's writing out of
+# 1.3 GB of new files would otherwise fall into the timings), and a second search takes the first
+# search's candidates only from a system file that has not changed for 2 s (a file changed again
+# within its time stamps' resolution could look unchanged), so the new files are left to stand that
+# long, as a user's would.
+sync "$db"/*
 sleep 3
 
 # Pages of a group of n data sets: 10 rows on the first, 19 on each further page.
