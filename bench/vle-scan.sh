@@ -4,13 +4,15 @@
 # chooses A and B, searches VLE without and with bounds, selects ALL on every page and writes the DRS
 # input file. Prints the session's wall time next to the time `cat` takes to read the same system and
 # pointer files, the session's peak memory and, on its last line, the ratio of the session's fastest run
-# to cat's fastest run (the machine may be shared: the fastest runs are the least disturbed ones).
+# to cat's fastest run (the machine may be shared: the fastest runs are the least disturbed ones). The
+# two commands are timed in alternate rounds of two runs each, so that a change in the machine's load
+# falls on both alike.
 #
 #   bench/vle-scan.sh [--seed S] [--runs N] [--keep DIR]
 #
 # --keep DIR writes the databank, answer file and results into DIR (kept); otherwise a temporary
-# directory is used and removed at the end. Needs hyperfine and GNU time (/usr/bin/time, Debian package
-# `time`).
+# directory is used and removed at the end. Needs hyperfine, jq and GNU time (/usr/bin/time; Debian
+# packages hyperfine, jq and time).
 set -euo pipefail
 
 seed=1
@@ -31,8 +33,8 @@ readonly datasets=1000000 components=7000 pairA=17 pairB=4242 pairDatasets=1500
 # Bounds of the second search: maximum pressure (mm Hg) and maximum temperature (C).
 readonly maxPressure=800 maxTemperature=100
 
-for tool in hyperfine /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "vle-scan.sh: $tool is missing (Debian: hyperfine, time)" >&2; exit 1; }
+for tool in hyperfine jq /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "vle-scan.sh: $tool is missing (Debian: hyperfine, jq, time)" >&2; exit 1; }
 done
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -99,18 +101,30 @@ for n in "${found[@]}"; do
 done
 drsLines=$(wc -l < "$db/drs.inp")
 
-# Timings (page cache warm), then peak memory of one session.
-(cd "$db" && hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/times.csv" \
-  -n session "$tavril < '$work/answers.txt' > /dev/null" \
-  -n cat "cat vle.sys vle.ptr > /dev/null" > "$work/hyperfine.txt" 2>&1)
+# Timings (page cache warm): rounds of two runs of each command, in turn the session first and cat
+# first, one warm-up run in the first round; then peak memory of one session.
+sessionCommand="$tavril < '$work/answers.txt' > /dev/null"
+catCommand="cat vle.sys vle.ptr > /dev/null"
+rm -f "$work"/round-*.json
+for ((round = 0; round * 2 < runs; ++round)); do
+  if ((round % 2 == 0)); then order=(-n session "$sessionCommand" -n cat "$catCommand")
+  else order=(-n cat "$catCommand" -n session "$sessionCommand"); fi
+  (cd "$db" && hyperfine --style none --warmup $((round == 0 ? 1 : 0)) --runs $((runs - 2 * round < 2 ? 1 : 2)) \
+    --export-json "$work/round-$round.json" "${order[@]}" >> "$work/hyperfine.txt" 2>&1)
+done
 (cd "$db" && /usr/bin/time -v "$tavril" < "$work/answers.txt" > /dev/null 2> "$work/time.txt")
 peakKiB=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): *//p' "$work/time.txt")
 
-field() { awk -F, -v name="$1" -v col="$2" 'NR == 1 { for (i = 1; i <= NF; ++i) if ($i == col) c = i; next }
-                                            $1 == name { print $c }' "$work/times.csv"; }
+# Mean, standard deviation and fastest of one command's runs over all rounds (seconds).
+stats() {
+  jq -r --arg name "$1" '.results[] | select(.command == $name) | .times[]' "$work"/round-*.json |
+    awk '{ t[NR] = $1; s += $1; if (NR == 1 || $1 < m) m = $1 }
+         END { mean = s / NR; for (i = 1; i <= NR; ++i) v += (t[i] - mean) ^ 2
+               printf "%.6f %.6f %.6f\n", mean, (NR > 1 ? sqrt(v / (NR - 1)) : 0), m }'
+}
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
-sessionMean=$(field session mean); sessionSd=$(field session stddev); sessionMin=$(field session min)
-catMean=$(field cat mean); catSd=$(field cat stddev); catMin=$(field cat min)
+read -r sessionMean sessionSd sessionMin < <(stats session)
+read -r catMean catSd catMin < <(stats cat)
 sysBytes=$(stat -c %s "$db/vle.sys"); ptrBytes=$(stat -c %s "$db/vle.ptr")
 
 echo
