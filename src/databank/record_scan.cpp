@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <type_traits>
 

@@ -63,15 +63,16 @@ TEST(WorkerThreads, LendTheirThreadsAgainAndAgain) {
     }
     // Each lending takes threads of the same set: none is started for a lending of its own.
     EXPECT_LE(all.size(), c.count);
-    if (c.early) {
-      EXPECT_EQ(prepared.size(), c.count);
-      for (const std::thread::id id : all) EXPECT_EQ(prepared.count(id), 1u);
-    }
     // Once let go, the threads are lent no more.
     threads.letGo();
     bool ran = false;
     EXPECT_EQ(threads.lend(c.wanted, [&] { ran = true; }).threads(), 0u);
     EXPECT_FALSE(ran);
+    if (c.early) {
+      // A thread made itself ready before its first body (threads not lent may still be at it).
+      std::lock_guard lock(preparedMutex);
+      for (const std::thread::id id : all) EXPECT_EQ(prepared.count(id), 1u);
+    }
   }
 }
 
