@@ -26,9 +26,10 @@ TEST(WorkerThreads, LendTheirThreadsAgainAndAgain) {
                        Case{4, 4, 4, true}, Case{4, 2, 2, true}, Case{0, 3, 0, true}}) {
     SCOPED_TRACE(std::to_string(c.count) + " threads, " + std::to_string(c.wanted) + " wanted" +
                  (c.early ? ", started early" : ""));
-    WorkerThreads threads(c.count);
+    // Declared before the threads, so that the threads are joined before these go.
     std::mutex preparedMutex;
     std::multiset<std::thread::id> prepared;  // the threads that made themselves ready, once each
+    WorkerThreads threads(c.count);
     if (c.early) {
       threads.startSoon([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the first lending comes meanwhile
