@@ -52,22 +52,31 @@ std::string printable(std::string_view arg) {
 }
 
 /// Writes a short text to `out` and turns a failed write into an error line and status 1.
-template <class Write>
-int writeText(std::ostream& out, std::ostream& err, Write write) {
-  write(out);
-  out.flush();
-  if (out) return 0;
+/// The error line of a run whose standard output could not be written, on `err`; status 1.
+int cannotWriteOutput(std::ostream& err) {
   static const Layout kCannotWrite("1X,'ERROR: CANNOT WRITE STANDARD OUTPUT'");
   err << kCannotWrite.format();
   err.flush();
   return 1;
 }
 
+template <class Write>
+int writeText(std::ostream& out, std::ostream& err, Write write) {
+  write(out);
+  out.flush();
+  return out ? 0 : cannotWriteOutput(err);
+}
+
 }  // namespace
 
 int runCommandLine(std::span<const std::string_view> args, std::string_view version, std::istream& in,
                    std::ostream& out, std::ostream& err) {
-  if (args.empty()) return runTavril(in, out);
+  if (args.empty()) {
+    // A session whose console cannot be written still goes on to its end (its answers may come from a
+    // file, and the DRS input file is what it is for), but it does not end as if all had gone well.
+    const int status = runTavril(in, out);
+    return out ? status : cannotWriteOutput(err);
+  }
   if (args.size() == 1 && args[0] == kHelp) return writeText(out, err, writeUsage);
   if (args.size() == 1 && args[0] == kVersion) {
     return writeText(out, err, [&](std::ostream& o) { writeVersion(o, version); });

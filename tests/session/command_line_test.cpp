@@ -111,5 +111,26 @@ TEST(CommandLine, UsageThatCannotBeWrittenIsAFailure) {
   }
 }
 
+// A session whose console cannot be written (standard output on a full device, or closed) goes on to
+// its end and writes the whole DRS input file, but ends with status 1 and one line on standard error.
+TEST(CommandLine, ASessionWhoseConsoleCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  buildBank(dir, demoBankSource());
+  dir.write("answers.txt", demoAnswers());
+  const std::string tavril = "'" + std::string(TAVRIL_BIN) + "' < answers.txt";
+  const RunResult whole = runCommand(tavril + " > console.txt", dir.path());
+  ASSERT_EQ(whole.status, 0);
+  const std::string drs = maskDates(dir.read("drs.inp"));
+  ASSERT_NE(drs.find("DATA-GROUP CPE1"), std::string::npos);
+  for (const char* console : {"> /dev/full", ">&-"}) {
+    SCOPED_TRACE(console);
+    dir.remove("drs.inp");
+    const RunResult r = runCommand(tavril + " " + console + " 2> err.txt", dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.read("err.txt"), " ERROR: CANNOT WRITE STANDARD OUTPUT\n");
+    EXPECT_EQ(maskDates(dir.read("drs.inp")), drs);
+  }
+}
+
 }  // namespace
 }  // namespace tavril::testing
