@@ -20,8 +20,11 @@ quiet cmake --install "$build" --prefix "$prefix"
 
 installed=(bin/tavril bin/tavril-bank share/tavril/demo/demo.yaml share/tavril/demo/answers.txt
            share/doc/tavril/README.md share/doc/tavril/docs/databank-source.md)
-# The report program is installed once the build defines it.
-if ninja -C "$build" -t targets all | grep -Eq '(^|/)tavril-report:'; then installed+=(bin/tavril-report); fi
+# The report program is installed once the build defines it. (The target list is taken whole first: a
+# grep -q that stops at its first match would end ninja's output early, and under pipefail the test
+# would then fail now and then.)
+targets=$(ninja -C "$build" -t targets all)
+if grep -Eq '(^|/)tavril-report:' <<<"$targets"; then installed+=(bin/tavril-report); fi
 for f in "${installed[@]}"; do
   [ -f "$prefix/$f" ] || { echo "check-install: $f is not installed"; exit 1; }
 done
