@@ -28,13 +28,8 @@ scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target tavril tavril-bank tavril-report >/dev/null
 
-if [ -n "$keep" ]; then
-  mkdir -p "$keep"
-  work="$(cd "$keep" && pwd)"
-else
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+source "$root/bench/work_dir.sh"
+useWorkDir "$keep"
 build/release/tavril-bank build examples/demo/demo.yaml "$work/bank"
 (cd "$work/bank" && "$root/build/release/tavril" <"$root/examples/demo/answers.txt" >/dev/null)
 

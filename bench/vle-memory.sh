@@ -31,13 +31,8 @@ cd "$root"
 cmake --preset release >/dev/null
 cmake --build --preset release --target tavril tavril-bank >/dev/null
 
-if [[ -n "$keep" ]]; then
-  mkdir -p "$keep"
-  work="$(cd "$keep" && pwd)"
-else
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+source "$root/bench/work_dir.sh"
+useWorkDir "$keep"
 
 awk -v datasets="$datasets" -v points="$points" 'BEGIN {
   print "components:"

@@ -44,13 +44,8 @@ cmake --build --preset release --target tavril tavril-bank >/dev/null
 tavril="$root/build/release/tavril"
 bank="$root/build/release/tavril-bank"
 
-if [[ -n "$keep" ]]; then
-  mkdir -p "$keep"
-  work="$(cd "$keep" && pwd)"
-else
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+source "$root/bench/work_dir.sh"
+useWorkDir "$keep"
 db="$work/db"
 rm -rf "$db"
 echo "writing the synthetic databank (seed $seed) ..."
