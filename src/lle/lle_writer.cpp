@@ -110,14 +110,14 @@ bool WRTLLE(Session& s, const LleEntry& entry, std::int64_t dataGroup,
   auto slotOf = [&](std::int64_t i) { return static_cast<std::size_t>(s.slotMap[static_cast<std::size_t>(i)]); };
 
   const ScratchFile::Mark groupStart = startDataGroup(s, kStart,
-                                                 {.dataSet = e.dataSet,
-                                                  .fractionColumns = c,
-                                                  .kindWord = " XT ",
-                                                  .fixedWord = fixedPressure ? "AT FIXED P" : "          ",
-                                                  .reference = entry.reference,
-                                                  .componentCount = nc,
-                                                  .groupNumber = dataGroup,
-                                                  .units = fixedPressure ? "  PRES=KPA " : "           "});
+                                                      {.dataSet = e.dataSet,
+                                                       .fractionColumns = c,
+                                                       .kindWord = " XT ",
+                                                       .fixedWord = fixedPressure ? "AT FIXED P" : "          ",
+                                                       .reference = entry.reference,
+                                                       .componentCount = nc,
+                                                       .groupNumber = dataGroup,
+                                                       .units = fixedPressure ? "  PRES=KPA " : "           "});
   std::vector<LayoutValue> values{std::string(fixedPressure ? "TPXX" : "TXX ")};
   for (std::int64_t i = 1; i <= nc; ++i) values.emplace_back(s.labels.component[slotOf(i)]);
   s.scratch.write(layouts.systemDef(nc).format(values));

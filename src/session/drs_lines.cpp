@@ -68,5 +68,4 @@ void appendDrsLines(std::string& out, std::string_view lines) {
   }
 }
 
-
 }  // namespace tavril
