@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "databank/databank_fixture.h"
-#include "session/driver.h"
+#include "driver/driver.h"
 #include "session/run_end.h"
 #include "session/session.h"
 #include "support/session_harness.h"
