@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-layers.sh
 jobs=$(nproc)
 for preset in dev asan; do
   echo "=== $preset build ==="
