@@ -318,6 +318,28 @@ TEST(BankTool, TheListOfWrittenFilesRemovesNothingElse) {
   EXPECT_EQ(readText(bank / ".tavril-bank-files"), kVleFiles);
 }
 
+/// The first line of a text that begins with "Usage:".
+std::string usageLine(const std::string& text) {
+  const std::size_t at = text.find("Usage:");
+  return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+}
+
+// The tool is started by its full path here; its help names it as installed.
+TEST(BankTool, HelpNamesTheToolByItsName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--help", "Usage: tavril-bank [OPTIONS] SUBCOMMAND"},
+      {"build --help", "Usage: tavril-bank build [OPTIONS] SOURCE DIR"},
+      {"export --help", "Usage: tavril-bank export [OPTIONS] DIR"},
+  };
+  ScratchDir dir;
+  for (const auto& [args, usage] : cases) {
+    SCOPED_TRACE(args);
+    const RunResult r = runBank(args, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(usageLine(r.out), usage) << r.out;
+  }
+}
+
 TEST(BankTool, SynthIsSeededAndKeepsThePairCount) {
   ScratchDir dir;
   const std::string args = " --seed 7 --datasets 300 --components 40 --pair 3,17 --pair-datasets 25";
