@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-links.sh
+scripts/check-configure.sh
 jobs=$(nproc)
 for preset in dev asan; do
   echo "=== $preset build ==="
