@@ -89,7 +89,8 @@ int checkCommand(const std::string& path, bool strict) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Builds, checks, dumps and synthesises TAVRIL databank directories."};
+  // Named as installed, not by the path it was started from.
+  CLI::App app{"Builds, checks, dumps and synthesises TAVRIL databank directories.", "tavril-bank"};
   app.require_subcommand(1);
 
   std::string source, outDir;
