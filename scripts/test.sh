@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check-links.sh
+scripts/check-layers.sh
 scripts/check-configure.sh
 jobs=$(nproc)
 for preset in dev asan; do

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/command_line.h"
+#include "driver/command_line.h"
 
 int main(int argc, char** argv) {
   // Memory freed is given back to the system beyond 128 KiB of free room at the top of a heap. The

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "components/component_table.h"
 #include "databank/component_list.h"
 #include "databank/file_set.h"
 #include "databank/record_file.h"
 #include "databank/record_scan.h"
 #include "databank/support.h"
 #include "databank/worker_threads.h"
+#include "session/component_table.h"
 #include "session/console.h"
 #include "session/labels.h"
 #include "session/output_file.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing {
 namespace {
@@ -436,7 +437,7 @@ TEST_F(HardeningTest, OutputFilesThatCannotBeWritten) {
     return full.console.substr(0, at == std::string::npos ? 0 : at + text.size());
   };
   // The VLE search's listing prompt: its data groups are copied into the DRS input file after it.
-  const std::string vleListed = consoleTo(" ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n");
+  const std::string vleListed = consoleTo(kSelectPrompt);
   // The DRS input file before the VLE data groups are copied into it: the header paragraphs, the
   // separator and the number-selected line.
   const std::string beforeVleGroups = fullDrs.substr(0, fullDrs.find("; NUMBER OF VLE DATA SET(S) SELECTED =    2\n") + 44);

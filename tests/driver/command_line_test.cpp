@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/selection_text.h"
 #include "support/session_harness.h"
 
 namespace tavril::testing {
@@ -87,16 +88,7 @@ TEST(CommandLine, NoArgumentRunsASession) {
 )");
   RunResult r = runTavrilWithArguments(dir, {}, lines({"0", "N"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(maskDates(r.output), bannerText() + lines({"",
-                                                       " YOU CAN SPECIFY PURE COMPONENTS USING:",
-                                                       "     1. KELVORA COMPONENT ALIAS",
-                                                       "     2. KELVORA COMPONENT NAME",
-                                                       "     3. DDB NUMBER",
-                                                       "     4. CHEMICAL ABSTRACTS REGISTRY NUMBER (CASN)",
-                                                       "     5. EMPIRICAL FORMULA",
-                                                       " ENTER 1, 2, ..., OR 5 TO SELECT, 0 TO CONTINUE: ",
-                                                       " YOU MUST SPECIFY AT LEAST TWO COMPONENTS.",
-                                                       " DO YOU WANT TO CONTINUE? ([Y]/N) "}));
+  EXPECT_EQ(maskDates(r.output), bannerText() + kComponentMenu + kTooFew + "\n");
   EXPECT_EQ(r.errors, "");
   EXPECT_TRUE(dir.exists("drs.inp"));
 }

@@ -1,4 +1,4 @@
-#include "session/driver.h"
+#include "driver/driver.h"
 
 #include <unistd.h>
 
@@ -15,11 +15,11 @@
 #include "databank/record_scan.h"
 #include "databank/storage.h"
 #include "databank/support.h"
+#include "driver/regression.h"
 #include "layout/layout.h"
 #include "search/searches.h"
 #include "session/dialogue.h"
 #include "session/labels.h"
-#include "session/regression.h"
 #include "session/run_end.h"
 #include "session/session.h"
 

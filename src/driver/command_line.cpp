@@ -1,11 +1,11 @@
-#include "session/command_line.h"
+#include "driver/command_line.h"
 
 #include <istream>
 #include <ostream>
 #include <string>
 
+#include "driver/driver.h"
 #include "layout/layout.h"
-#include "session/driver.h"
 
 namespace tavril {
 

@@ -1,6 +1,6 @@
 // The regression paragraphs: the dialogue that chooses up to three property models, the PARAMETERS
 // paragraph with their binary interaction parameters, the PROPERTIES line and the CASE paragraph.
-#include "session/regression.h"
+#include "driver/regression.h"
 
 #include <algorithm>
 #include <vector>
