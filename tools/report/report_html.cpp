@@ -58,23 +58,30 @@ std::string notComputedLine(const Outcome& o) {
 
 std::string areaSection(const AreaTest& a) {
   std::string h = "<h3>Area test (" + htmlEscaped(a.method) + ")</h3>\n";
+  if (!a.applicable) return h + "<p class=\"reason\">Not applicable" + htmlEscaped(a.reason.substr(a.reason.find(':'))) + ".</p>\n";
   if (!a.computed) return h + notComputedLine(a);
   h += "<table><tr><th>points</th><th>A+</th><th>A\u2212</th><th>D</th>";
-  if (a.j) h += "<th>T<sub>min</sub> / K</th><th>T<sub>max</sub> / K</th><th>J</th><th>D \u2212 J</th>";
+  if (a.j) h += "<th>\u03b8 / K</th><th>T<sub>min</sub> / K</th><th>J</th><th>D \u2212 J</th>";
   h += "<th>passes when</th><th>verdict</th></tr>\n<tr><td class=\"num\">" + std::to_string(a.points) + "</td>";
   h += "<td class=\"num\">" + format("%.5f", a.areaAbove) + "</td><td class=\"num\">" + format("%.5f", a.areaBelow) +
        "</td><td class=\"num\">" + format("%.2f", a.d) + "</td>";
   if (a.j) {
-    h += "<td class=\"num\">" + format("%.2f", a.tMin) + "</td><td class=\"num\">" + format("%.2f", a.tMax) +
+    h += "<td class=\"num\">" + format("%.2f", a.theta) + "</td><td class=\"num\">" + format("%.2f", a.tMin) +
          "</td><td class=\"num\">" + format("%.2f", *a.j) + "</td><td class=\"num\">" + format("%.2f", a.d - *a.j) + "</td>";
     h += "<td>D \u2212 J &lt; 10</td>";
   } else {
     h += "<td>D &lt; 10</td>";
   }
   h += verdictCell(a) + "</tr></table>\n";
-  h += "<p class=\"note\">Trapezoids of ln(\u03b31/\u03b32) over x1 between the first and the last point; "
-       "D = 100\u00b7|A+ \u2212 A\u2212| / (A+ + A\u2212)";
-  if (a.j) h += ", J = 150\u00b7|T<sub>max</sub> \u2212 T<sub>min</sub>| / T<sub>min</sub>";
+  h += "<p class=\"note\">Trapezoids of ln(\u03b31/\u03b32) over x1 = 0 to 1; the points cover x1 = " + format("%.4g", a.xFirst) +
+       " to " + format("%.4g", a.xLast) + (a.extrapolated ? ", the ends beyond them are the fitted G<sup>E</sup> expansion's (point test)" : "") +
+       "; D = 100\u00b7|A+ \u2212 A\u2212| / (A+ + A\u2212)";
+  if (a.j) {
+    h += ", J = 150\u00b7\u03b8 / T<sub>min</sub>, \u03b8 the boiling range of the system (" +
+         std::string(a.boilingRange == "PLXANT" ? "the pure components' boiling points at the set's pressure, from PLXANT"
+                                                : "from the measured temperatures") +
+         "), T<sub>min</sub> its lowest boiling temperature";
+  }
   h += ".</p>\n";
   return h;
 }
@@ -84,10 +91,11 @@ std::string pointSection(const PointTest& p) {
   if (!p.computed) return h + notComputedLine(p);
   h += "<table><tr><th>points</th><th>fitted to</th>";
   for (std::size_t k = 0; k < p.parameters.size(); ++k) h += "<th>A" + std::to_string(k) + "</th>";
-  h += "<th>rms residual</th><th>mean |\u0394y1|</th><th>max |\u0394y1|</th><th>passes when</th><th>verdict</th></tr>\n";
+  h += "<th>rms residual</th><th>mean |\u0394P|/P</th><th>mean |\u0394y1|</th><th>max |\u0394y1|</th><th>passes when</th><th>verdict</th></tr>\n";
   h += "<tr><td class=\"num\">" + std::to_string(p.points) + "</td><td>" + (p.fittedQuantity == "T" ? "temperatures" : "pressures") + "</td>";
   for (double a : p.parameters) h += "<td class=\"num\">" + format("%.5f", a) + "</td>";
   h += "<td class=\"num\">" + (p.fittedQuantity == "T" ? format("%.4f", p.rmsResidual) + " K" : format("%.4g", p.rmsResidual / 1000.0) + " kPa") + "</td>";
+  h += "<td class=\"num\">" + format("%.3f", p.meanAbsDpPercent) + " %</td>";
   h += "<td class=\"num\">" + format("%.5f", p.meanAbsDy) + "</td><td class=\"num\">" + format("%.5f", p.maxAbsDy) +
        "</td><td>mean |\u0394y1| &lt; 0.01</td>" + verdictCell(p) + "</tr></table>\n";
   h += "<p class=\"note\">G<sup>E</sup>/RT = x1\u00b7x2\u00b7\u03a3 A<sub>k</sub>(x1 \u2212 x2)<sup>k</sup> fitted by least squares; "
@@ -136,7 +144,39 @@ std::string dilutionSection(const InfiniteDilutionTest& t) {
     h += act.empty() ? "<td class=\"none\">none in the file</td>" : "<td>" + act + "</td>";
     h += "</tr>\n";
   }
-  return h + "</table>\n";
+  h += "</table>\n";
+  if (t.i1 && t.i2) {
+    h += "<p>Kojima's infinite-dilution test: I1 = " + format("%.1f", *t.i1) + " %, I2 = " + format("%.1f", *t.i2) + " % (passes when both &lt; 30): " +
+         (*t.i1 < 30 && *t.i2 < 30 ? "<span class=\"pass\">pass</span>" : "<span class=\"fail\">fail</span>") + ".</p>\n";
+  } else {
+    h += "<p class=\"reason\">Kojima's infinite-dilution test not computed: " + htmlEscaped(t.kojimaReason.empty() ? t.reason : t.kojimaReason) + ".</p>\n";
+  }
+  return h;
+}
+
+std::string qualityText(const QualityFactor& q) {
+  return q.computed ? format("%.3f", q.q) : std::string("\u2013");
+}
+
+std::string qualitySection(const QualityFactor& q) {
+  std::string h = "<h3>Quality factor (Kang et al. 2010)</h3>\n";
+  if (!q.computed) return h + notComputedLine(Outcome{false, q.reason, false});
+  auto part = [](const char* name, const QualityFactor::Part& p) {
+    return std::string("<tr><td>") + name + "</td>" +
+           (p.value ? "<td class=\"num\">" + format("%.4f", *p.value) + "</td>" : "<td class=\"none\">" + htmlEscaped(p.reason) + "</td>") + "</tr>\n";
+  };
+  h += "<table><tr><th>factor</th><th>value</th></tr>\n" + part("F<sub>pure</sub>", q.pure) + part("F Herington", q.herington) +
+       part("F Van Ness", q.vanNess) + part("F infinite dilution", q.infiniteDilution) + part("F point", q.point) +
+       "<tr><th>Q<sub>VLE</sub> = F<sub>pure</sub>\u00b7\u03a3F</th><td class=\"num\"><strong>" + format("%.4f", q.q) + "</strong></td></tr></table>\n";
+  h += "<p class=\"note\">Each factor lies between 0.025 and 0.25; without the point (slope) test Q reaches at most 0.75.</p>\n";
+  return h;
+}
+
+std::string warningList(const std::vector<std::string>& warnings) {
+  if (warnings.empty()) return "";
+  std::string h = "<div class=\"warnings\"><strong>Warnings:</strong><ul>\n";
+  for (const std::string& w : warnings) h += "<li>" + htmlEscaped(w) + "</li>\n";
+  return h + "</ul></div>\n";
 }
 
 }  // namespace
@@ -163,16 +203,23 @@ std::string htmlPage(const Report& report) {
   h += "<p class=\"meta\">" + std::to_string(file.groups.size()) + " data group(s), " + std::to_string(file.components.size()) +
        " component(s).</p>\n";
 
-  if (!file.warnings.empty()) {
-    h += "<div class=\"warnings\"><strong>Read with warnings:</strong><ul>\n";
+  std::size_t groupWarnings = 0;
+  for (const GroupTests& t : report.tests) groupWarnings += t.warnings.size();
+  if (!file.warnings.empty() || groupWarnings > 0) {
+    h += "<div class=\"warnings\" id=\"warnings\"><strong>Warnings:</strong><ul>\n";
     for (const Warning& w : file.warnings) {
       h += "<li>line " + std::to_string(w.line) + ": " + htmlEscaped(w.message) + "</li>\n";
+    }
+    for (std::size_t i = 0; i < file.groups.size(); ++i) {
+      for (const std::string& w : report.tests[i].warnings) {
+        h += "<li><a href=\"#" + anchorOf(i) + "\">" + htmlEscaped(file.groups[i].name) + "</a>: " + htmlEscaped(w) + "</li>\n";
+      }
     }
     h += "</ul></div>\n";
   }
 
   h += "<h2>Summary</h2>\n<table class=\"summary\"><tr><th>data group</th><th>databank</th><th>system</th><th>kind</th>"
-       "<th>points</th><th>temperature</th><th>pressure</th><th>reference</th><th>consistency</th></tr>\n";
+       "<th>points</th><th>temperature</th><th>pressure</th><th>reference</th><th>consistency</th><th>Q<sub>VLE</sub></th></tr>\n";
   for (std::size_t i = 0; i < file.groups.size(); ++i) {
     const DataGroup& g = file.groups[i];
     const GroupTests& t = report.tests[i];
@@ -180,7 +227,7 @@ std::string htmlPage(const Report& report) {
          htmlEscaped(systemOf(file, g)) + "</td><td>" + htmlEscaped(g.rows.empty() ? "empty" : t.kind) + "</td><td class=\"num\">" +
          std::to_string(g.rows.size()) + "</td><td class=\"num\">" + rangeText(g, g.columns.temperature, unitText(g.units.temperature)) +
          "</td><td class=\"num\">" + rangeText(g, g.columns.pressure, unitText(g.units.pressure)) + "</td><td>" +
-         htmlEscaped(g.reference) + "</td><td>" + verdictText(t.verdict()) + "</td></tr>\n";
+         htmlEscaped(g.reference) + "</td><td>" + verdictText(t.verdict()) + "</td><td class=\"num\">" + qualityText(t.quality) + "</td></tr>\n";
   }
   h += "</table>\n";
 
@@ -214,7 +261,9 @@ std::string htmlPage(const Report& report) {
       h += "<p class=\"note\">Consistency tests: " + htmlEscaped(t.reason) + ".</p>\n";
     } else {
       h += "<p>Consistency: " + verdictText(t.verdict()) + "</p>\n";
-      h += areaSection(t.area) + pointSection(t.point) + endPointSection(t.endpoints) + dilutionSection(t.infiniteDilution);
+      h += warningList(t.warnings);
+      h += areaSection(t.area) + pointSection(t.point) + endPointSection(t.endpoints) + dilutionSection(t.infiniteDilution) +
+           qualitySection(t.quality);
     }
     if (!t.notes.empty()) {
       h += "<ul class=\"notes\">\n";

@@ -25,6 +25,11 @@ json areaJson(const AreaTest& a) {
   j["A_minus"] = a.computed ? num(a.areaBelow) : json(nullptr);
   j["T_min"] = a.computed && a.j ? num(a.tMin) : json(nullptr);
   j["T_max"] = a.computed && a.j ? num(a.tMax) : json(nullptr);
+  j["theta"] = a.computed && a.j ? num(a.theta) : json(nullptr);
+  j["boiling_range"] = a.computed && a.j ? json(a.boilingRange) : json(nullptr);
+  j["applicable"] = a.applicable;
+  j["x1_range"] = a.points >= 3 ? json::array({num(a.xFirst), num(a.xLast)}) : json(nullptr);
+  j["ends_from_expansion"] = a.computed && a.extrapolated;
   j["pass"] = passOf(a);
   return j;
 }
@@ -41,6 +46,7 @@ json pointJson(const PointTest& p) {
   j["fitted"] = p.computed ? json(p.fittedQuantity) : json(nullptr);
   j["rms_residual"] = p.computed ? num(p.rmsResidual) : json(nullptr);
   j["residual_unit"] = p.computed ? json(p.fittedQuantity == "T" ? "K" : "Pa") : json(nullptr);
+  j["mean_abs_dp_percent"] = p.computed ? num(p.meanAbsDpPercent) : json(nullptr);
   j["points"] = p.points;
   j["iterations"] = p.iterations;
   j["pass"] = passOf(p);
@@ -81,7 +87,21 @@ json infiniteDilutionJson(const InfiniteDilutionTest& t) {
                     {"ln_gamma_fit", num(d.lnGammaFit)},
                     {"act", act}});
   }
-  return {{"computed", t.computed}, {"reason", reasonOf(t)}, {"ends", ends}};
+  json kojima = {{"I1", num(t.i1)}, {"I2", num(t.i2)},
+                 {"pass", t.i1 && t.i2 ? json(*t.i1 < 30 && *t.i2 < 30) : json(nullptr)},
+                 {"reason", t.i1 && t.i2 ? json(nullptr) : json(t.kojimaReason.empty() ? t.reason : t.kojimaReason)}};
+  return {{"computed", t.computed}, {"reason", reasonOf(t)}, {"ends", ends}, {"kojima", kojima}};
+}
+
+json partJson(const QualityFactor::Part& p) {
+  return {{"F", num(p.value)}, {"reason", p.value ? json(nullptr) : json(p.reason)}};
+}
+
+json qualityJson(const QualityFactor& q) {
+  return {{"Q", q.computed ? num(q.q) : json(nullptr)},
+          {"reason", q.computed ? json(nullptr) : json(q.reason)},
+          {"parts", {{"pure", partJson(q.pure)}, {"herington", partJson(q.herington)}, {"van_ness", partJson(q.vanNess)},
+                     {"infinite_dilution", partJson(q.infiniteDilution)}, {"point", partJson(q.point)}}}};
 }
 
 /// The smallest and largest value of a quantity over the rows, in the file's units, or null.
@@ -96,6 +116,14 @@ json rangeOf(const DataGroup& g, std::size_t column, const char* unit) {
   }
   if (!lo) return nullptr;
   return {{"min", num(lo)}, {"max", num(hi)}, {"unit", unit}};
+}
+
+/// The fixed quantity of an isothermal or isobaric group: the mean over its points, in SI units.
+json fixedJson(const DataGroup& g, const GroupTests& t) {
+  (void)g;
+  if (!t.fixedValue) return nullptr;
+  const bool isobaric = t.kind == "isobaric";
+  return {{"quantity", isobaric ? "P" : "T"}, {"mean", num(*t.fixedValue)}, {"unit", isobaric ? "Pa" : "K"}};
 }
 
 }  // namespace
@@ -120,7 +148,8 @@ json resultsJson(const Report& report) {
                   {"area", areaJson(t.area)},
                   {"point", pointJson(t.point)},
                   {"endpoints", endPointsJson(t.endpoints)},
-                  {"infinite_dilution", infiniteDilutionJson(t.infiniteDilution)}};
+                  {"infinite_dilution", infiniteDilutionJson(t.infiniteDilution)},
+                  {"quality", qualityJson(t.quality)}};
     if (!t.applicable) {
       for (const char* name : {"area", "point", "endpoints", "infinite_dilution"}) tests[name]["reason"] = t.reason;
     }
@@ -136,11 +165,18 @@ json resultsJson(const Report& report) {
                       {"description", g.description},
                       {"reference", g.reference},
                       {"verdict", t.verdict()},
+                      {"fixed", fixedJson(g, t)},
                       {"notes", t.notes},
+                      {"warnings", t.warnings},
                       {"tests", tests}});
   }
   json warnings = json::array();
   for (const Warning& w : report.file.warnings) warnings.push_back({{"line", w.line}, {"message", w.message}});
+  for (std::size_t i = 0; i < report.file.groups.size(); ++i) {
+    for (const std::string& w : report.tests[i].warnings) {
+      warnings.push_back({{"line", report.file.groups[i].line}, {"group", report.file.groups[i].name}, {"message", w}});
+    }
+  }
   return {{"file", report.fileName}, {"groups", groups}, {"warnings", warnings}};
 }
 

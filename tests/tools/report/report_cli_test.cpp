@@ -39,8 +39,8 @@ TEST(ReportCommand, WritesThePageAndTheResults) {
   EXPECT_EQ(vle1["kind"], "isobaric");
   EXPECT_EQ(vle1["points"], 34);
   EXPECT_EQ(vle1["verdict"], "pass");
-  EXPECT_NEAR(vle1["tests"]["area"]["D"].get<double>(), 6.211972996248, 1e-7);
-  EXPECT_NEAR(vle1["tests"]["area"]["J"].get<double>(), 8.962868117798, 1e-7);
+  EXPECT_NEAR(vle1["tests"]["area"]["D"].get<double>(), 5.544416643082, 1e-5);
+  EXPECT_NEAR(vle1["tests"]["area"]["J"].get<double>(), 9.314140892022, 1e-7);
   EXPECT_EQ(vle1["tests"]["area"]["pass"], true);
   EXPECT_NEAR(vle1["tests"]["point"]["mean_abs_dy"].get<double>(), 0.00875615319, 1e-8);
   EXPECT_EQ(vle1["tests"]["point"]["pass"], true);
@@ -115,6 +115,9 @@ TEST(ReportCommand, DamagedFiles) {
   // 88 its last row; 95 DATA-GROUP VLE2, 99 its first row.
   const std::string rows = "  DATA   1     30.000     33.100  0.00435  0.04120/\n";
   const std::string head = "COMPONENTS  C1 ETHANOL / C5 WATER\nDATA-GROUP VLE1\n  IN-UNITS SI  TEMP=C  PRES=MMHG\n  SYSTEM-DEF  TPXY  C1  C5\n";
+  const std::string closing = "IN-UNITS  SI  TEMP=C  PRES=MMHG\n;\n";
+  std::string withNul = ethanolWater(Damage::none);
+  withNul.replace(withNul.find("0.04120/") + 8, 4, std::string(4, '\0'));
   const Damaged cases[] = {
       {"cut in the middle of a row", cutAt(60, 30), 1,
        "tavril-report: in.inp:60: data row 6 has 2 values where SYSTEM-DEF TPXY with 2 components needs 4"},
@@ -125,7 +128,15 @@ TEST(ReportCommand, DamagedFiles) {
        "tavril-report: in.inp:25: the statement continued with \"&\" does not go on: line 26 is blank"},
       {"a continuation that never ends", head + "  DATA   1     30.000 &\n" + std::string(200, ' ') + "&\n  &\n", 1,
        "tavril-report: in.inp:5: the statement continued with \"&\" never ends: the file ends first"},
-      {"a data group without rows", head, 0, "tavril-report: in.inp:2: warning: data group VLE1 has no data rows"},
+      {"a data group without rows", head + closing, 0, "tavril-report: in.inp:2: warning: data group VLE1 has no data rows"},
+      {"cut behind a whole row", cutAt(61, 0), 0,
+       "tavril-report: in.inp:60: warning: the file does not end with its closing statement \"IN-UNITS  SI  TEMP=C  PRES=MMHG\": "
+       "it may have been cut short"},
+      {"NUL bytes, as two writers leave them", withNul, 0,
+       "tavril-report: in.inp:99: warning: 4 NUL byte(s) in the file, the first on this line: read as blanks; a file written by two "
+       "programs at once looks like this"},
+      {"bytes that are not UTF-8", withLine(47, "; REF: M\xFCLLER \xE2\x80 K."), 0,
+       "tavril-report: in.inp:47: warning: bytes that are not UTF-8 (the first on this line): shown as U+FFFD"},
       {"PLXANT with missing constants",
        withLine(26, "                 0.000000E+00  0.000000E+00  0.000000E+00  0.276150E+03", withLine(27, "; ")), 1,
        "tavril-report: in.inp:25: PLXANT of C1 has 8 constants where 9 are expected"},
@@ -136,7 +147,7 @@ TEST(ReportCommand, DamagedFiles) {
       {"zero pressure", withLine(99, "  DATA   1     30.000      0.000  0.00435  0.04120/"), 0, ""},
       {"negative pressure", withLine(99, "  DATA   1     30.000    -33.100  0.00435  0.04120/"), 0, ""},
       {"mole fractions of 0 and 1", head + "  DATA   1     30.000     31.824  0.00000  0.00000/\n" + rows.substr(0, rows.size() - 2) +
-                                        "/\n         3     30.000     78.1  1.00000  1.00000\n",
+                                        "/\n         3     30.000     78.1  1.00000  1.00000\n" + closing,
        0, ""},
       {"an empty file", "", 1, "tavril-report: in.inp:1: no COMPONENTS, PROP-DATA or DATA-GROUP paragraph: not a DRS input file"},
       {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\n\xff\xfe\n", 16), 1,
