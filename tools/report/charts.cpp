@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "drs_reader.h"
 #include "report.h"
 
 namespace tavril::report {
@@ -95,17 +96,21 @@ std::vector<Chart> vleCharts(const Report& report, const DataGroup& g, const Gro
     const std::size_t level = isobaric ? c.temperature : c.pressure;
     const std::string levelName = isobaric ? "T" : "P";
     const std::string levelTitle = isobaric ? tLabel(g) : pLabel(g);
-    json bubble = json::array(), dew = json::array(), yx = json::array();
+    // One table of the group's rows feeds all its charts; a layer draws the rows where both of its
+    // fields have values (Vega-Lite leaves out nulls).
+    json rowsTable = json::array();
     for (std::size_t i = 0; i < g.rows.size(); ++i) {
       const DataRow& r = g.rows[i];
       const auto x = cellOf(r, c.x[0]);
       const auto y = cellOf(r, c.y[0]);
       const auto v = cellOf(r, level);
-      const json row = static_cast<std::int64_t>(i + 1);
-      if (x && v) bubble.push_back({{"row", row}, {"line", r.line}, {"x1", num(*x)}, {levelName, num(*v)}});
-      if (y && v) dew.push_back({{"row", row}, {"line", r.line}, {"y1", num(*y)}, {levelName, num(*v)}});
-      if (x && y) yx.push_back({{"row", row}, {"line", r.line}, {"x1", num(*x)}, {"y1", num(*y)}});
+      if (!x && !y) continue;
+      rowsTable.push_back({{"row", static_cast<std::int64_t>(i + 1)}, {"line", r.line}, {"x1", x ? num(*x) : json(nullptr)},
+                           {"y1", y ? num(*y) : json(nullptr)}, {levelName, v ? num(*v) : json(nullptr)}});
     }
+    const json& bubble = rowsTable;
+    const json& dew = rowsTable;
+    const json& yx = rowsTable;
     const std::vector<IdealPoint> ideal = raoultCurve(report.file, g, t);
     json idealValues = json::array();
     for (const IdealPoint& p : ideal) {
@@ -408,18 +413,38 @@ std::vector<Chart> gleCharts(const Report& report, const DataGroup& g) {
   return charts;
 }
 
-/// Vega builds expressions from a spec's titles and reads U+2028, U+2029 and U+0085 in them as line ends,
-/// which break those expressions and with them the chart: in text from the file (names, aliases) they
-/// become blanks.
-void withoutLineSeparators(json& value) {
+}  // namespace
+
+std::string chartText(std::string_view text) {
+  const std::string valid = decodedUtf8(text);
+  std::string out;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < valid.size();) {
+    const auto b = static_cast<unsigned char>(valid[i]);
+    const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const std::string_view c(valid.data() + i, std::min(n, valid.size() - i));
+    i += c.size();
+    if (++characters > kLongestChartText) {
+      out += "\u2026";
+      break;
+    }
+    if (c.size() == 1 && (b < 0x20 || b == 0x7F)) out += ' ';
+    else if (c == "\xC2\x85" || c == "\xE2\x80\xA8" || c == "\xE2\x80\xA9") out += ' ';
+    else if (c == "\\") out += "\u29F5";
+    else out += c;
+  }
+  return out;
+}
+
+namespace {
+
+/// Every text of a chart spec, through chartText.
+void chartTexts(json& value) {
   if (value.is_string()) {
     std::string& s = value.get_ref<std::string&>();
-    for (const char* separator : {"\xE2\x80\xA8", "\xE2\x80\xA9", "\xC2\x85"}) {
-      const std::string sep(separator);
-      for (std::size_t at = s.find(sep); at != std::string::npos; at = s.find(sep, at)) s.replace(at, sep.size(), " ");
-    }
+    s = chartText(s);
   } else if (value.is_structured()) {
-    for (json& item : value) withoutLineSeparators(item);
+    for (json& item : value) chartTexts(item);
   }
 }
 
@@ -462,7 +487,7 @@ json chartsOf(const Report& report, std::size_t index, std::size_t& nextId) {
   }
   json out = json::array();
   for (Chart& c : charts) {
-    withoutLineSeparators(c.spec);
+    chartTexts(c.spec);
     shareLayerData(c.spec);
     out.push_back({{"id", "chart-" + std::to_string(nextId++)}, {"group", g.name}, {"title", c.title},
                    {"series", c.series}, {"spec", std::move(c.spec)}});

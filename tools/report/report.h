@@ -32,6 +32,15 @@ std::string jsonText(const nlohmann::json& value, int indent);
 /// \\u escapes, so that no "</script>" or "<!--" from a file's comment can end or change the element.
 std::string scriptSafeJson(const nlohmann::json& value);
 
+/// Text as it may stand in a chart spec, where Vega and Vega-Lite build expressions from titles, legend
+/// entries and tooltip keys: every text from the file that reaches a chart goes through here. Bytes
+/// that are not UTF-8 become U+FFFD; control characters and the line separators U+0085, U+2028 and
+/// U+2029 (line ends to the expression parser) become blanks; the backslash, which Vega-Lite passes
+/// into its expressions unescaped before an escaped quote, becomes U+29F5 (reverse solidus operator);
+/// a text beyond kLongestChartText characters is cut with "…" (the chart's tooltip holds it whole).
+std::string chartText(std::string_view text);
+inline constexpr std::size_t kLongestChartText = 60;
+
 /// Text for HTML element content and quoted attribute values.
 std::string htmlEscaped(std::string_view text);
 

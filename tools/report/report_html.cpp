@@ -3,6 +3,7 @@
 // htmlEscaped, the embedded chart data through scriptSafeJson.
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "report.h"
 #include "web_assets.h"
@@ -186,19 +187,23 @@ std::string htmlPage(const Report& report) {
   std::string h;
   h.reserve(kVegaScript.size() + kVegaLiteScript.size() + kVegaEmbedScript.size() + 200000);
   h += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-  // Nothing may come from the network: the page is complete as it is.
-  h += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'unsafe-inline' 'unsafe-eval'; "
-       "style-src 'unsafe-inline'; img-src data: blob:\">\n";
-  h += "<title>TAVRIL report: " + htmlEscaped(report.fileName) + "</title>\n<style>\n";
+  // Nothing may come from the network, and no script runs but the page's own, named by their hashes:
+  // no inline handler, no eval (the charts' expressions go through Vega's interpreter), so that text
+  // from the file could run nothing even if its escaping failed.
+  h += std::string("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src ") + kVegaScriptHash + " " +
+       kVegaLiteScriptHash + " " + kVegaEmbedScriptHash + " " + kVegaInterpreterScriptHash + " " + kPageScriptHash +
+       "; style-src " + kPageStyleHash + "; img-src data: blob:; base-uri 'none'; form-action 'none'\">\n";
+  h += "<title>TAVRIL report: " + htmlEscaped(report.fileName) + "</title>\n<style>";
   h += kPageStyle;
-  h += "</style>\n";
-  h += "<script>\n/* vega " + std::string(kVegaVersion) + " */\n";
+  h += "</style>\n<script>";
   h += kVegaScript;
-  h += "\n</script>\n<script>\n/* vega-lite " + std::string(kVegaLiteVersion) + " */\n";
+  h += "</script>\n<script>";
   h += kVegaLiteScript;
-  h += "\n</script>\n<script>\n/* vega-embed " + std::string(kVegaEmbedVersion) + " */\n";
+  h += "</script>\n<script>";
   h += kVegaEmbedScript;
-  h += "\n</script>\n</head>\n<body>\n";
+  h += "</script>\n<script>";
+  h += kVegaInterpreterScript;
+  h += "</script>\n</head>\n<body>\n";
   h += "<h1>TAVRIL report: " + htmlEscaped(report.fileName) + "</h1>\n";
   h += "<p class=\"meta\">" + std::to_string(file.groups.size()) + " data group(s), " + std::to_string(file.components.size()) +
        " component(s).</p>\n";
@@ -235,6 +240,10 @@ std::string htmlPage(const Report& report) {
   // large file never holds all its chart specs at once.
   std::string chartData = "{\"charts\":[";
   std::size_t nextId = 1;
+  // Every data set is written once however many charts show it (the points of a group feed its
+  // charts' point and line layers alike): the charts name them, the page hands them over when it draws.
+  std::vector<std::string> datasets;
+  std::unordered_map<std::string, std::size_t> datasetAt;
   for (std::size_t i = 0; i < file.groups.size(); ++i) {
     const DataGroup& g = file.groups[i];
     const GroupTests& t = report.tests[i];
@@ -250,8 +259,18 @@ std::string htmlPage(const Report& report) {
       h += "<p class=\"note\">" + std::string(g.rows.empty() ? "No chart: the data group has no rows." : "No chart for data of this form.") + "</p>\n";
     } else {
       h += "<div class=\"charts\">\n";
-      for (const json& c : charts) {
-        h += "<div class=\"chart\" id=\"" + htmlEscaped(c["id"].get<std::string>()) + "\" data-group=\"" + htmlEscaped(g.name) + "\"></div>\n";
+      for (json c : charts) {
+        h += "<div class=\"chart\" id=\"" + htmlEscaped(c["id"].get<std::string>()) + "\" data-group=\"" + htmlEscaped(g.name) +
+             "\" title=\"" + htmlEscaped(g.name + ": " + systemOf(file, g)) + "\"></div>\n";
+        json names = json::object();
+        for (auto& [local, values] : c["spec"]["datasets"].items()) {
+          std::string text = scriptSafeJson(values);
+          const auto [at, added] = datasetAt.emplace(text, datasets.size());
+          if (added) datasets.push_back(std::move(text));
+          names[local] = "d" + std::to_string(at->second);
+        }
+        c["spec"].erase("datasets");
+        c["datasets"] = std::move(names);
         if (chartData.back() != '[') chartData += ',';
         chartData += scriptSafeJson(c);
       }
@@ -272,15 +291,22 @@ std::string htmlPage(const Report& report) {
     }
     h += "</section>\n";
   }
-  chartData += "]}";
+  chartData += "]";
 
+  chartData += ",\"datasets\":{";
+  for (std::size_t k = 0; k < datasets.size(); ++k) {
+    if (k > 0) chartData += ',';
+    chartData += "\"d" + std::to_string(k) + "\":" + datasets[k];
+  }
+  chartData += "}}";
   h += "<footer>Written by tavril-report. Activity coefficients from the modified Raoult law with an ideal vapour and the "
        "file's PLXANT vapour pressures. Charts drawn by Vega " + std::string(kVegaVersion) + ", Vega-Lite " + kVegaLiteVersion +
-       " and vega-embed " + kVegaEmbedVersion + ".</footer>\n";
+       ", vega-embed " + kVegaEmbedVersion + " and vega-interpreter " + kVegaInterpreterVersion +
+       " as they scroll into view.</footer>\n";
   h += "<pre id=\"render-status\" hidden></pre>\n";
   h += "<script type=\"application/json\" id=\"report-data\">";
   h += chartData;
-  h += "</script>\n<script>\n";
+  h += "</script>\n<script>";
   h += kPageScript;
   h += "</script>\n</body>\n</html>\n";
   return h;

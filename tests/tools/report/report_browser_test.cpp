@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -36,15 +37,17 @@ std::string chromium() {
   return path;
 }
 
-/// Runs headless Chromium on a page with a fresh profile; `what` is --dump-dom or --screenshot=FILE.
-std::string runChromium(const std::string& page, const std::string& what, const TempDir& profile) {
+/// Runs headless Chromium on a page with a fresh profile; `what` is --dump-dom or --screenshot=FILE. The
+/// fragment "#all" has the page draw every chart, not only those in view.
+std::string runChromium(const std::string& page, const std::string& what, const TempDir& profile,
+                        const std::string& fragment = "#all") {
   std::string command = "timeout 60 " + quoted(chromium()) +
                         " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
                         " --disable-component-update --disable-sync --hide-scrollbars --window-size=1400,1800"
                         " --virtual-time-budget=10000 --user-data-dir=" + quoted(profile.path());
   // The browser's sandbox refuses to run as root.
   if (geteuid() == 0) command += " --no-sandbox";
-  command += " " + what + " " + quoted("file://" + page) + " 2>" + quoted(profile.file("chromium.log"));
+  command += " " + what + " " + quoted("file://" + page + fragment) + " 2>" + quoted(profile.file("chromium.log"));
   return runCommand(command).output;
 }
 
@@ -141,7 +144,7 @@ TEST_F(ReportInBrowser, DemoSessionReport) {
   fs::create_directories(TAVRIL_TEST_ARTIFACTS);
   const std::string shot = std::string(TAVRIL_TEST_ARTIFACTS) + "/demo-report.png";
   fs::remove(shot);
-  runChromium(dir.file("demo-report.html"), "--screenshot=" + quoted(shot), profile);
+  runChromium(dir.file("demo-report.html"), "--screenshot=" + quoted(shot), profile, "");
   const std::string png = readFile(shot);
   ASSERT_GT(png.size(), 10000u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
@@ -209,5 +212,136 @@ TEST_F(ReportInBrowser, TextFromTheFileRunsNoScript) {
   EXPECT_NE(dom.find("&lt;i&gt;E&amp;T"), std::string::npos);
 }
 
+
+TEST_F(ReportInBrowser, PolicyAllowsOnlyThePagesOwnScripts) {
+  // The page names its scripts by their hashes: no 'unsafe-inline', no 'unsafe-eval'. A script element
+  // put into the page afterwards (as text from the file would be, were its escaping to fail) does not
+  // run, and the charts still draw through Vega's expression interpreter.
+  TempDir dir;
+  dir.write("ew.inp", ethanolWater(Damage::none));
+  ASSERT_EQ(runReport(dir, "ew.inp -o page.html").status, 0);
+  std::string html = dir.read("page.html");
+  const std::size_t policy = html.find("Content-Security-Policy");
+  ASSERT_NE(policy, std::string::npos);
+  const std::string meta = html.substr(policy, html.find('>', policy) - policy);
+  EXPECT_EQ(meta.find("unsafe-inline"), std::string::npos) << meta;
+  EXPECT_EQ(meta.find("unsafe-eval"), std::string::npos) << meta;
+  EXPECT_NE(meta.find("script-src 'sha256-"), std::string::npos) << meta;
+  html.insert(html.find("<h1>"), "<script>document.body.setAttribute('data-injected', 'ran')</script>\n");
+  dir.write("injected.html", html);
+  TempDir profile;
+  const std::string dom = runChromium(dir.file("injected.html"), "--dump-dom", profile);
+  EXPECT_NE(dom.find("document.body.setAttribute('data-injected', 'ran')"), std::string::npos);
+  EXPECT_EQ(dom.find("data-injected=\"ran\""), std::string::npos);
+  const nlohmann::json status = renderStatus(dom);
+  ASSERT_TRUE(status.is_object());
+  EXPECT_EQ(status["charts"].size(), 6u);
+  EXPECT_EQ(status["failed"], nlohmann::json::array());
+  EXPECT_EQ(status["errors"], nlohmann::json::array());
+}
+
+TEST_F(ReportInBrowser, AChartThatCannotBeDrawnSaysSo) {
+  // One chart's spec damaged in the page's data: its place says why, the others draw.
+  TempDir dir;
+  dir.write("ew.inp", ethanolWater(Damage::none));
+  ASSERT_EQ(runReport(dir, "ew.inp -o page.html").status, 0);
+  std::string html = dir.read("page.html");
+  const std::string point = "\"type\":\"point\"";
+  const std::size_t mark = html.find(point, html.find("id=\"report-data\""));
+  ASSERT_NE(mark, std::string::npos);
+  html.replace(mark, point.size(), "\"type\":\"nonsense\"");
+  dir.write("broken.html", html);
+  TempDir profile;
+  const std::string dom = runChromium(dir.file("broken.html"), "--dump-dom", profile);
+  EXPECT_NE(dom.find("data-rendered=\"failed\""), std::string::npos);
+  EXPECT_NE(dom.find("<p class=\"chart-error\">This chart could not be drawn: "), std::string::npos);
+  const nlohmann::json status = renderStatus(dom);
+  ASSERT_TRUE(status.is_object());
+  EXPECT_EQ(status["failed"].size(), 1u);
+  EXPECT_EQ(status["charts"].size(), 5u);
+}
+
+TEST_F(ReportInBrowser, HostileNamesDrawAndStayNarrow) {
+  // Aliases that break chart expressions or the page: a quote, a backslash, both, an apostrophe, line
+  // separators, control characters, the end of a script element, and a name of 10,000 characters. Each
+  // names component 1 of a copy of the published isothermal set; every chart draws, nothing runs, and the
+  // page stays as wide as the window.
+  const std::string hostile[] = {"A\"B", "A\\B", "A\\\"B", "A\\\\\"", "O'NEIL", "A\xE2\x80\xA8" "B\xE2\x80\xA9" "C\xC2\x85",
+                                 "A\x01\x1b[31mB", "</script><script>alert(1)</script>", std::string(10000, 'N')};
+  std::string text = "COMPONENTS  C5 WATER";
+  const std::string ew = ethanolWater(Damage::none);
+  const std::string plxant = ew.substr(ew.find("    IN-UNITS TEMP=C PRES=TORR"), ew.find("; \n    IN-UNITS SI", ew.find("PVAL  C1  0.18")) -
+                                                                                    ew.find("    IN-UNITS TEMP=C PRES=TORR"));
+  const std::string group = ew.substr(ew.find("DATA-GROUP VLE2"), ew.find(";\nIN-UNITS  SI") - ew.find("DATA-GROUP VLE2"));
+  std::string props = "PROP-DATA\n", groups;
+  int k = 0;
+  for (const std::string& alias : hostile) {
+    const std::string label = "C" + std::to_string(10 + k);
+    text += " / " + label + " " + alias;
+    std::string p = plxant;
+    p.replace(p.find("PVAL  C1"), 8, "PVAL  " + label);
+    props += p + "    IN-UNITS TEMP=C PRES=TORR\n    PROP-LIST      PLXANT\n       PVAL  C5  0.1839936E+02 -.3885698E+04 0.2301700E+03 0 0 0 0 273.15 473.15\n";
+    std::string g = group;
+    g.replace(g.find("VLE2"), 4, "VLE" + std::to_string(k + 1));
+    g.replace(g.find("C1  C5"), 6, label + "  C5");
+    groups += g;
+    ++k;
+  }
+  TempDir dir;
+  dir.write("hostile.inp", text + "\n" + props + groups + "IN-UNITS  SI  TEMP=C  PRES=MMHG\n");
+  const ToolRun run = runReport(dir, "hostile.inp -o hostile.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  TempDir profile;
+  const std::string dom = runChromium(dir.file("hostile.html"), "--dump-dom", profile);
+  const nlohmann::json status = renderStatus(dom);
+  ASSERT_TRUE(status.is_object()) << dom.substr(0, 3000);
+  EXPECT_EQ(status["errors"], nlohmann::json::array());
+  EXPECT_EQ(status["failed"], nlohmann::json::array());
+  EXPECT_EQ(status["charts"].size(), 3 * std::size(hostile));
+  for (const auto& chart : status["charts"]) {
+    SCOPED_TRACE(chart.dump());
+    for (const auto& [series, marks] : chart["marks"].items()) EXPECT_EQ(marks.get<int>(), 23) << series;
+  }
+  EXPECT_LE(status["pageWidth"].get<int>(), 1400);
+  EXPECT_EQ(dom.find("<script>alert"), std::string::npos);
+}
+
+TEST_F(ReportInBrowser, FiveHundredGroupsOpenAtOnce) {
+  // 500 copies of the published isothermal set: the page draws only the charts near the window when it
+  // opens, and holds each data set once. (bench/report.sh times it.)
+  const std::string ew = ethanolWater(Damage::none);
+  const std::string head = ew.substr(0, ew.find(";--------------------- VLE DATA"));
+  const std::string group = ew.substr(ew.find("DATA-GROUP VLE2"), ew.find(";\nIN-UNITS  SI") - ew.find("DATA-GROUP VLE2"));
+  std::string text = head;
+  for (int i = 1; i <= 500; ++i) {
+    std::string g = group;
+    g.replace(g.find("VLE2"), 4, "VLE" + std::to_string(i));
+    text += g;
+  }
+  TempDir dir;
+  dir.write("many.inp", text + "IN-UNITS  SI  TEMP=C  PRES=MMHG\n");
+  ASSERT_EQ(runReport(dir, "many.inp -o many.html").status, 0);
+  const std::string html = dir.read("many.html");
+  // Each group's rows stand once in the page's data, not once per chart that shows them (the first
+  // row's y1 is in no other data set).
+  std::size_t copies = 0;
+  for (std::size_t at = html.find("\"y1\":0.0412"); at != std::string::npos; at = html.find("\"y1\":0.0412", at + 1)) ++copies;
+  EXPECT_EQ(copies, 500u);
+  // Opened at group 250: its charts are drawn, hardly any other.
+  TempDir profile;
+  const std::string dom = runChromium(dir.file("many.html"), "--dump-dom", profile, "#group-250");
+  const nlohmann::json status = renderStatus(dom);
+  ASSERT_TRUE(status.is_object());
+  EXPECT_EQ(status["errors"], nlohmann::json::array());
+  EXPECT_EQ(status["total"], 1500);
+  EXPECT_LE(status["charts"].size(), 30u);
+  std::set<std::string> groups;
+  for (const auto& chart : status["charts"]) groups.insert(chart["group"].get<std::string>());
+  EXPECT_EQ(groups.count("VLE250"), 1u);
+  EXPECT_EQ(groups.count("VLE1"), 0u);
+  EXPECT_LT(status["nodes"].get<int>(), 100000);
+  ASSERT_TRUE(status["firstScreenMs"].is_number());
+  std::printf("500 groups: the first window's charts drawn %d ms after the page began to load\n", status["firstScreenMs"].get<int>());
+}
 }  // namespace
 }  // namespace tavril::reporttest
