@@ -1,6 +1,7 @@
 // The report's charts as Vega-Lite chart specs: the program writes the data and a declarative
 // chart spec; the library draws. Every layer that shows measured points has a name, and its marks are what
 // the page counts when it checks what it drew.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -86,6 +87,51 @@ std::optional<double> cellOf(const DataRow& r, std::size_t column) {
 
 double fractionOf(const DataGroup& g, double v) { return g.molePercent ? v / 100.0 : v; }
 
+/// A value of a fit's JSON as a number in the group's units (T: K to the group's; P: Pa to the group's),
+/// or null.
+json fitValue(const json& v, const DataGroup& g, char quantity) {
+  if (!v.is_number()) return nullptr;
+  const double x = v.get<double>();
+  if (quantity == 'T') return num(fromKelvin(x, g.units.temperature));
+  if (quantity == 'P') return num(fromPascal(x, g.units.pressure));
+  return num(x);
+}
+
+/// The model curves of a group as tables {x1, y1, level}: one per curve of each fitted model.
+struct ModelCurve {
+  std::string model;
+  json values;
+};
+std::vector<ModelCurve> modelCurves(const Report& report, const DataGroup& g, const std::string& levelName,
+                                    const std::string& valueKey) {
+  std::vector<ModelCurve> out;
+  for (const auto& [model, fg] : fittedGroups(report, g.name)) {
+    if (!fg->contains("curves") || !(*fg)["curves"].is_array()) continue;
+    for (const json& curve : (*fg)["curves"]) {
+      if (!curve.is_object() || !curve.contains("x1") || !curve["x1"].is_array()) continue;
+      const json& x1 = curve["x1"];
+      const json empty = json::array();
+      const json& y1 = curve.contains("y1") && curve["y1"].is_array() ? curve["y1"] : empty;
+      const json& v = curve.contains(valueKey) && curve[valueKey].is_array() ? curve[valueKey] : empty;
+      json values = json::array();
+      for (std::size_t i = 0; i < x1.size(); ++i) {
+        values.push_back({{"x1", fitValue(x1[i], g, 'x')},
+                          {"y1", i < y1.size() ? fitValue(y1[i], g, 'x') : json(nullptr)},
+                          {levelName, i < v.size() ? fitValue(v[i], g, valueKey == "HE" ? 'H' : valueKey[0]) : json(nullptr)}});
+      }
+      out.push_back({model, std::move(values)});
+    }
+  }
+  return out;
+}
+
+/// " at 760.00 mmHg (mean)" or " at 30.00 °C (mean)" for an isobaric or isothermal group.
+std::string fixedText(const DataGroup& g, const GroupTests& t) {
+  if (!t.fixedValue) return "";
+  if (t.kind == "isobaric") return " at " + labelled(fromPascal(*t.fixedValue, g.units.pressure), unitText(g.units.pressure));
+  return " at " + labelled(fromKelvin(*t.fixedValue, g.units.temperature), unitText(g.units.temperature));
+}
+
 std::vector<Chart> vleCharts(const Report& report, const DataGroup& g, const GroupTests& t) {
   std::vector<Chart> charts;
   const Columns& c = g.columns;
@@ -124,6 +170,14 @@ std::vector<Chart> vleCharts(const Report& report, const DataGroup& g, const Gro
       }
       layers.push_back(lineLayer(bubble, "x1", levelName, "liquid x1 (bubble points)"));
       layers.push_back(lineLayer(dew, "y1", levelName, "vapour y1 (dew points)"));
+      for (const ModelCurve& m : modelCurves(report, g, levelName, isobaric ? "T" : "P")) {
+        json bubbleCurve = lineLayer(m.values, "x1", levelName, m.model);
+        bubbleCurve["mark"]["strokeWidth"] = 2;
+        layers.push_back(bubbleCurve);
+        json dewCurve = lineLayer(m.values, "y1", levelName, m.model);
+        dewCurve["mark"]["strokeWidth"] = 2;
+        layers.push_back(dewCurve);
+      }
       const std::string unitTitle = levelTitle;
       layers.push_back(pointLayer("bubble", bubble, fractionAxis("x1", "x1, y1 (" + first + ")"), axis(levelName, levelTitle),
                                   "liquid x1 (bubble points)",
@@ -134,18 +188,46 @@ std::vector<Chart> vleCharts(const Report& report, const DataGroup& g, const Gro
                                   json::array({tooltipField("row", "row"), tooltipField("y1", "y1", ".5f"),
                                                tooltipField(levelName, unitTitle)})));
       charts.push_back({isobaric ? "T\u2013x\u2013y" : "P\u2013x\u2013y", {"bubble", "dew"},
-                        layered(g.name + (isobaric ? ": T\u2013x\u2013y" : ": P\u2013x\u2013y"), layers)});
+                        layered(g.name + (isobaric ? ": T\u2013x\u2013y" : ": P\u2013x\u2013y") + fixedText(g, t), layers)});
     }
     json layers = json::array();
     layers.push_back(lineLayer(json::array({{{"a", 0}}, {{"a", 1}}}), "a", "a", "diagonal"));
     if (!ideal.empty()) layers.push_back(lineLayer(idealValues, "z", "y1", "Raoult's law", true));
+    for (const ModelCurve& m : modelCurves(report, g, levelName, isobaric ? "T" : "P")) {
+      json curve = lineLayer(m.values, "x1", "y1", m.model);
+      curve["mark"]["strokeWidth"] = 2;
+      layers.push_back(curve);
+    }
     layers.push_back(pointLayer("yx", yx, fractionAxis("x1", "x1 (" + first + ")"), fractionAxis("y1", "y1 (" + first + ")"),
                                 "measured",
                                 json::array({tooltipField("row", "row"), tooltipField("x1", "x1", ".5f"),
                                              tooltipField("y1", "y1", ".5f")})));
-    json spec = layered(g.name + ": y\u2013x", layers);
+    json spec = layered(g.name + ": y\u2013x" + fixedText(g, t), layers);
     spec["width"] = kHeight;
     charts.push_back({"y\u2013x", {"yx"}, spec});
+
+    if (t.point.computed) {
+      // Residuals of the point test against x1: the vapour composition, and the fitted P or T.
+      json residuals = json::array();
+      for (const PointTest::Residual& r : t.point.residuals) {
+        const double fitted = t.point.fittedQuantity == "T" ? r.dFitted : fromPascal(r.dFitted, g.units.pressure) -
+                                                                               fromPascal(0.0, g.units.pressure);
+        residuals.push_back({{"line", r.line}, {"x1", num(r.x1)}, {"dy", num(r.dy)}, {"dfit", num(fitted)}});
+      }
+      const std::string fittedTitle = t.point.fittedQuantity == "T" ? "\u0394T / K" : "\u0394P / " + std::string(unitText(g.units.pressure));
+      json l = json::array();
+      l.push_back(lineLayer(json::array({{{"a", 0}, {"z", 0}}, {{"a", 1}, {"z", 0}}}), "a", "z", "zero"));
+      l.push_back(pointLayer("dy", residuals, fractionAxis("x1", "x1 (" + first + ")"), axis("dy", "\u0394y1 (measured \u2212 fitted)", true),
+                             "\u0394y1", json::array({tooltipField("line", "line"), tooltipField("x1", "x1", ".4f"), tooltipField("dy", "\u0394y1", ".5f")})));
+      charts.push_back({"residuals y", {"dy"}, layered(g.name + ": point test, \u0394y1 against x1", l)});
+      json l2 = json::array();
+      l2.push_back(lineLayer(json::array({{{"a", 0}, {"z", 0}}, {{"a", 1}, {"z", 0}}}), "a", "z", "zero"));
+      l2.push_back(pointLayer("dfit", residuals, fractionAxis("x1", "x1 (" + first + ")"), axis("dfit", fittedTitle, true),
+                              t.point.fittedQuantity == "T" ? "\u0394T" : "\u0394P",
+                              json::array({tooltipField("line", "line"), tooltipField("x1", "x1", ".4f"), tooltipField("dfit", fittedTitle, ".4g")})));
+      charts.push_back({"residuals " + t.point.fittedQuantity, {"dfit"},
+                        layered(g.name + ": point test, " + (t.point.fittedQuantity == "T" ? "\u0394T" : "\u0394P") + " against x1", l2)});
+    }
 
     if (t.area.computed) {
       json outline = json::array();
@@ -233,6 +315,27 @@ std::vector<Chart> lleCharts(const Report& report, const DataGroup& g) {
                       {"encoding", {{"x", {{"field", "xa"}, {"type", "quantitative"}}},
                                     {"x2", {{"field", "xb"}}},
                                     {"y", {{"field", "T"}, {"type", "quantitative"}}}}}});
+    json modelTies = json::array();
+    for (const auto& [model, fg] : fittedGroups(report, g.name)) {
+      if (!fg->contains("points") || !(*fg)["points"].is_array()) continue;
+      for (const json& p : (*fg)["points"]) {
+        if (!p.is_object() || !p.contains("calculated") || !p["calculated"].is_object()) continue;
+        const json& c = p["calculated"];
+        if (!c.contains("x_I") || !c.contains("x_II") || !c["x_I"].is_array() || !c["x_II"].is_array() || c["x_I"].empty() ||
+            c["x_II"].empty() || !c["x_I"][0].is_number() || !c["x_II"][0].is_number()) {
+          continue;
+        }
+        modelTies.push_back({{"model", model}, {"xa", c["x_I"][0]}, {"xb", c["x_II"][0]}, {"T", fitValue(c.value("T", json(nullptr)), g, 'T')}});
+      }
+    }
+    if (!modelTies.empty()) {
+      layers.push_back({{"data", {{"values", modelTies}}},
+                        {"mark", {{"type", "rule"}, {"strokeDash", {4, 3}}, {"strokeWidth", 2}}},
+                        {"encoding", {{"x", {{"field", "xa"}, {"type", "quantitative"}}},
+                                      {"x2", {{"field", "xb"}}},
+                                      {"y", {{"field", "T"}, {"type", "quantitative"}}},
+                                      {"color", {{"field", "model"}, {"type", "nominal"}}}}}});
+    }
     const json tip = json::array({tooltipField("row", "row"), tooltipField("x", "x1", ".4f"), tooltipField("T", tLabel(g))});
     layers.push_back(pointLayer("phase1", phase1, fractionAxis("x", "x1 (" + first + ")"), axis("T", tLabel(g)), "phase 1", tip));
     layers.push_back(pointLayer("phase2", phase2, fractionAxis("x", "x1 (" + first + ")"), axis("T", tLabel(g)), "phase 2", tip));
@@ -329,6 +432,14 @@ std::vector<Chart> excessCharts(const Report& report, const DataGroup& g, const 
                                        tooltipField("value", title + " / " + unit), {{"field", "T"}, {"type", "nominal"}}}));
   point["encoding"]["color"] = {{"field", "T"}, {"type", "nominal"}, {"title", "T"}};
   layers.push_back(point);
+  if (g.property == GroupProperty::excessEnthalpy) {
+    for (const ModelCurve& m : modelCurves(report, g, "value", "HE")) {
+      json curve = lineLayer(m.values, "x1", "value", m.model);
+      curve["encoding"]["color"] = {{"datum", m.model}};
+      curve["mark"]["strokeWidth"] = 2;
+      layers.push_back(curve);
+    }
+  }
   charts.push_back({title, {name}, layered(g.name + ": " + title + " against x1", layers)});
   return charts;
 }
@@ -358,6 +469,32 @@ std::vector<Chart> actCharts(const Report& report, const DataGroup& g) {
                                        tooltipField("gamma", "\u03b3\u221e", ".4g"), {{"field", "system"}, {"type", "nominal"}}}));
   point["encoding"]["color"] = {{"field", "system"}, {"type", "nominal"}};
   charts.push_back({"\u03b3\u221e", {"act"}, layered(g.name + ": ln \u03b3\u221e against 1/T", json::array({point}))});
+  json predicted = json::array();
+  for (const auto& [model, fg] : fittedGroups(report, g.name)) {
+    if (!fg->contains("points") || !(*fg)["points"].is_array()) continue;
+    for (const json& p : (*fg)["points"]) {
+      if (!p.is_object() || !p.contains("measured") || !p.contains("calculated")) continue;
+      const json m = p["measured"].is_object() ? p["measured"].value("ln_gamma_inf", json(nullptr)) : json(nullptr);
+      const json c = p["calculated"].is_object() ? p["calculated"].value("ln_gamma_inf", json(nullptr)) : json(nullptr);
+      if (!m.is_number() || !c.is_number()) continue;
+      predicted.push_back({{"model", model}, {"measured", m}, {"calculated", c}});
+    }
+  }
+  if (!predicted.empty()) {
+    double lo = 0, hi = 0;
+    for (const json& p : predicted) {
+      lo = std::min({lo, p["measured"].get<double>(), p["calculated"].get<double>()});
+      hi = std::max({hi, p["measured"].get<double>(), p["calculated"].get<double>()});
+    }
+    json l = json::array();
+    l.push_back(lineLayer(json::array({{{"a", lo}}, {{"a", hi}}}), "a", "a", "diagonal"));
+    json pts = pointLayer("predicted", predicted, axis("measured", "ln \u03b3\u221e measured"), axis("calculated", "ln \u03b3\u221e of the model"), "",
+                          json::array({{{"field", "model"}, {"type", "nominal"}}, tooltipField("measured", "measured", ".4f"),
+                                       tooltipField("calculated", "model", ".4f")}));
+    pts["encoding"]["color"] = {{"field", "model"}, {"type", "nominal"}};
+    l.push_back(pts);
+    charts.push_back({"\u03b3\u221e of the models", {"predicted"}, layered(g.name + ": ln \u03b3\u221e of the models against the measured", l)});
+  }
   return charts;
 }
 

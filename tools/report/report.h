@@ -17,7 +17,17 @@ struct Report {
   std::string fileName;  // as the user named it, shown in the page
   DrsFile file;
   std::vector<GroupTests> tests;  // one per data group
+  /// The results of a fit of the file's models (tavril-fit --json), checked by checkFit; null without one.
+  nlohmann::json fit;
 };
+
+/// Checks a fit's results against the report's file: the form the fit writes (models, their parameters
+/// and groups) and that every group it names is a data group of the file. Throws std::runtime_error with
+/// one line saying what is wrong.
+void checkFit(const Report& report, const nlohmann::json& fit);
+
+/// The fitted groups of a data group: (model name, the fit's group) for every model that used it.
+std::vector<std::pair<std::string, const nlohmann::json*>> fittedGroups(const Report& report, const std::string& group);
 
 /// Reads the file's text and runs the tests of every data group; throws ReadError.
 Report buildReport(const std::string& fileName, std::string_view text);

@@ -180,6 +180,72 @@ std::string warningList(const std::vector<std::string>& warnings) {
   return h + "</ul></div>\n";
 }
 
+/// A number of the fit's results, or a dash for null.
+std::string fitNumber(const json& v, const char* pattern = "%.6g") {
+  return v.is_number() ? format(pattern, v.get<double>()) : std::string("\u2013");
+}
+
+std::string textOf(const json& v) { return v.is_string() ? htmlEscaped(v.get<std::string>()) : std::string(); }
+
+/// The fitted models: objective, parameter table and the deviations per data group.
+std::string fitSection(const Report& report) {
+  if (!report.fit.is_object()) return "";
+  std::string h = "<h2 id=\"fit\">Fitted models</h2>\n";
+  if (report.fit.contains("file")) h += "<p class=\"meta\">Fit of " + textOf(report.fit["file"]) + ".</p>\n";
+  if (report.fit.contains("notes") && report.fit["notes"].is_array()) {
+    h += "<ul class=\"notes\">\n";
+    for (const json& n : report.fit["notes"]) h += "<li>" + textOf(n) + "</li>\n";
+    h += "</ul>\n";
+  }
+  for (const json& model : report.fit["models"]) {
+    h += "<section class=\"model\"><h3>" + textOf(model["model"]) + (model.contains("property") ? " (" + textOf(model["property"]) + ")" : "") + "</h3>\n";
+    if (model.contains("objective") && model["objective"].is_object()) {
+      const json& o = model["objective"];
+      h += "<p>Objective " + textOf(o.value("kind", json(""))) + ": " + fitNumber(o.value("value", json(nullptr))) + "; " +
+           fitNumber(o.value("points", json(nullptr)), "%.0f") + " points, " + fitNumber(o.value("residuals", json(nullptr)), "%.0f") +
+           " residuals, " + fitNumber(o.value("dof", json(nullptr)), "%.0f") + " degrees of freedom.</p>\n";
+    }
+    std::string fitted, unfitted;
+    std::size_t unfittedCount = 0;
+    for (const json& p : model["parameters"]) {
+      std::string names;
+      if (p.contains("names") && p["names"].is_array()) {
+        for (const json& n : p["names"]) names += (names.empty() ? "" : " \u2013 ") + textOf(n);
+      }
+      const std::string row = "<tr><td class=\"num\">" + fitNumber(p.value("number", json(nullptr)), "%.0f") + "</td><td>" +
+                              textOf(p.value("i", json(""))) + "\u2013" + textOf(p.value("j", json(""))) + "</td><td>" + names +
+                              "</td><td class=\"num\">" + fitNumber(p.value("element", json(nullptr)), "%.0f") + "</td><td class=\"num\">" +
+                              fitNumber(p.value("value", json(nullptr))) + "</td><td class=\"num\">" + fitNumber(p.value("stderr", json(nullptr))) +
+                              "</td><td>" + (p.value("fitted", false) ? std::string("fitted") : textOf(p.value("reason", json("")))) + "</td></tr>\n";
+      if (p.value("fitted", false)) {
+        fitted += row;
+      } else if (++unfittedCount <= 20) {
+        unfitted += row;
+      }
+    }
+    h += "<table class=\"parameters\"><tr><th>number</th><th>pair</th><th>components</th><th>element</th><th>value</th><th>standard error</th>"
+         "<th>status</th></tr>\n" + fitted + unfitted + "</table>\n";
+    if (unfittedCount > 20) h += "<p class=\"note\">" + std::to_string(unfittedCount - 20) + " more parameters not fitted.</p>\n";
+    h += "<table class=\"deviations\"><tr><th>data group</th><th>quantity</th><th>mean |deviation|</th><th>largest |deviation|</th></tr>\n";
+    for (const json& g : model["groups"]) {
+      if (!g.value("used", true)) {
+        h += "<tr><td>" + textOf(g["name"]) + "</td><td colspan=\"3\" class=\"none\">not used: " + textOf(g.value("reason", json(""))) + "</td></tr>\n";
+        continue;
+      }
+      if (!g.contains("deviations") || !g["deviations"].is_object()) continue;
+      for (const auto& [quantity, d] : g["deviations"].items()) {
+        if (!d.is_object()) continue;
+        const std::string unit = d.contains("unit") && d["unit"].is_string() && !d["unit"].get<std::string>().empty() ? " " + textOf(d["unit"]) : "";
+        h += "<tr><td>" + textOf(g["name"]) + "</td><td>" + htmlEscaped(quantity) + "</td><td class=\"num\">" +
+             fitNumber(d.value("mean_abs", json(nullptr))) + unit + "</td><td class=\"num\">" + fitNumber(d.value("max_abs", json(nullptr))) + unit +
+             "</td></tr>\n";
+      }
+    }
+    h += "</table>\n</section>\n";
+  }
+  return h;
+}
+
 }  // namespace
 
 std::string htmlPage(const Report& report) {
@@ -235,6 +301,8 @@ std::string htmlPage(const Report& report) {
          htmlEscaped(g.reference) + "</td><td>" + verdictText(t.verdict()) + "</td><td class=\"num\">" + qualityText(t.quality) + "</td></tr>\n";
   }
   h += "</table>\n";
+
+  h += fitSection(report);
 
   // The charts of each group are made, placed and written out as data one group at a time, so that a
   // large file never holds all its chart specs at once.

@@ -1,4 +1,5 @@
 // The report model and its JSON form.
+#include <algorithm>
 #include <cmath>
 
 #include "drs_reader.h"
@@ -178,6 +179,51 @@ json resultsJson(const Report& report) {
     }
   }
   return {{"file", report.fileName}, {"groups", groups}, {"warnings", warnings}};
+}
+
+void checkFit(const Report& report, const json& fit) {
+  auto fail = [](const std::string& what) { throw std::runtime_error(what); };
+  if (!fit.is_object() || !fit.contains("models") || !fit["models"].is_array()) fail("not a fit's results: no \"models\" list");
+  std::size_t m = 0;
+  for (const json& model : fit["models"]) {
+    ++m;
+    const std::string where = "model " + std::to_string(m);
+    if (!model.is_object() || !model.contains("model") || !model["model"].is_string()) fail(where + " has no \"model\" name");
+    const std::string name = model["model"].get<std::string>();
+    for (const char* list : {"parameters", "groups"}) {
+      if (!model.contains(list) || !model[list].is_array()) fail("model " + chartText(name) + " has no \"" + list + "\" list");
+    }
+    for (const json& p : model["parameters"]) {
+      if (!p.is_object()) fail("model " + chartText(name) + ": a parameter is not an object");
+      for (const char* key : {"value", "stderr"}) {
+        if (p.contains(key) && !p[key].is_null() && !p[key].is_number()) fail("model " + chartText(name) + ": a parameter's \"" + key + "\" is not a number");
+      }
+    }
+    for (const json& g : model["groups"]) {
+      if (!g.is_object() || !g.contains("name") || !g["name"].is_string()) fail("model " + chartText(name) + ": a group has no \"name\"");
+      const std::string group = g["name"].get<std::string>();
+      const auto& groups = report.file.groups;
+      const auto at = std::find_if(groups.begin(), groups.end(), [&](const DataGroup& d) { return d.name == group; });
+      if (at == groups.end()) fail("model " + chartText(name) + ": data group " + chartText(group) + " is not in " + report.fileName);
+      if (g.contains("components") && g["components"].is_array() && g["components"] != json(at->components)) {
+        fail("model " + chartText(name) + ": data group " + chartText(group) + " has other components in " + report.fileName);
+      }
+      for (const char* list : {"points", "curves"}) {
+        if (g.contains(list) && !g[list].is_array()) fail("model " + chartText(name) + ": \"" + list + "\" of " + chartText(group) + " is not a list");
+      }
+    }
+  }
+}
+
+std::vector<std::pair<std::string, const json*>> fittedGroups(const Report& report, const std::string& group) {
+  std::vector<std::pair<std::string, const json*>> out;
+  if (!report.fit.is_object()) return out;
+  for (const json& model : report.fit["models"]) {
+    for (const json& g : model["groups"]) {
+      if (g["name"] == group && g.value("used", true)) out.emplace_back(model["model"].get<std::string>(), &g);
+    }
+  }
+  return out;
 }
 
 std::string jsonText(const json& value, int indent) {

@@ -131,9 +131,10 @@ TEST_F(ReportInBrowser, DemoSessionReport) {
     SCOPED_TRACE(group);
     EXPECT_GE(chartsOfGroup[group], 1);
   }
-  // The two binary VLE groups show T-x-y or P-x-y, y-x and the area test.
-  EXPECT_EQ(chartsOfGroup["VLE1"], 3);
-  EXPECT_EQ(chartsOfGroup["VLE2"], 3);
+  // The two binary VLE groups show T-x-y or P-x-y, y-x, the point test's two residual plots and the
+  // area test.
+  EXPECT_EQ(chartsOfGroup["VLE1"], 5);
+  EXPECT_EQ(chartsOfGroup["VLE2"], 5);
   // As many charts drawn as the page holds.
   const std::regex container(R"(<div class="chart[ "])");
   const auto containers = static_cast<std::size_t>(
@@ -204,7 +205,7 @@ TEST_F(ReportInBrowser, TextFromTheFileRunsNoScript) {
   const nlohmann::json status = renderStatus(dom);
   ASSERT_TRUE(status.is_object());
   EXPECT_EQ(status["errors"], nlohmann::json::array());
-  EXPECT_EQ(status["charts"].size(), 6u);
+  EXPECT_EQ(status["charts"].size(), 10u);
   EXPECT_NE(dom.find("<title>TAVRIL report: hostile.inp</title>"), std::string::npos);
   EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos);
   EXPECT_NE(dom.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
@@ -235,7 +236,7 @@ TEST_F(ReportInBrowser, PolicyAllowsOnlyThePagesOwnScripts) {
   EXPECT_EQ(dom.find("data-injected=\"ran\""), std::string::npos);
   const nlohmann::json status = renderStatus(dom);
   ASSERT_TRUE(status.is_object());
-  EXPECT_EQ(status["charts"].size(), 6u);
+  EXPECT_EQ(status["charts"].size(), 10u);
   EXPECT_EQ(status["failed"], nlohmann::json::array());
   EXPECT_EQ(status["errors"], nlohmann::json::array());
 }
@@ -258,7 +259,7 @@ TEST_F(ReportInBrowser, AChartThatCannotBeDrawnSaysSo) {
   const nlohmann::json status = renderStatus(dom);
   ASSERT_TRUE(status.is_object());
   EXPECT_EQ(status["failed"].size(), 1u);
-  EXPECT_EQ(status["charts"].size(), 5u);
+  EXPECT_EQ(status["charts"].size(), 9u);
 }
 
 TEST_F(ReportInBrowser, HostileNamesDrawAndStayNarrow) {
@@ -297,7 +298,7 @@ TEST_F(ReportInBrowser, HostileNamesDrawAndStayNarrow) {
   ASSERT_TRUE(status.is_object()) << dom.substr(0, 3000);
   EXPECT_EQ(status["errors"], nlohmann::json::array());
   EXPECT_EQ(status["failed"], nlohmann::json::array());
-  EXPECT_EQ(status["charts"].size(), 3 * std::size(hostile));
+  EXPECT_EQ(status["charts"].size(), 5 * std::size(hostile));
   for (const auto& chart : status["charts"]) {
     SCOPED_TRACE(chart.dump());
     for (const auto& [series, marks] : chart["marks"].items()) EXPECT_EQ(marks.get<int>(), 23) << series;
@@ -333,7 +334,7 @@ TEST_F(ReportInBrowser, FiveHundredGroupsOpenAtOnce) {
   const nlohmann::json status = renderStatus(dom);
   ASSERT_TRUE(status.is_object());
   EXPECT_EQ(status["errors"], nlohmann::json::array());
-  EXPECT_EQ(status["total"], 1500);
+  EXPECT_EQ(status["total"], 2500);
   EXPECT_LE(status["charts"].size(), 30u);
   std::set<std::string> groups;
   for (const auto& chart : status["charts"]) groups.insert(chart["group"].get<std::string>());
@@ -342,6 +343,31 @@ TEST_F(ReportInBrowser, FiveHundredGroupsOpenAtOnce) {
   EXPECT_LT(status["nodes"].get<int>(), 100000);
   ASSERT_TRUE(status["firstScreenMs"].is_number());
   std::printf("500 groups: the first window's charts drawn %d ms after the page began to load\n", status["firstScreenMs"].get<int>());
+}
+
+TEST_F(ReportInBrowser, FittedModelsOnTheCharts) {
+  // The published sets with a fit's results (data/ethanol_water_fit.json, written by hand in the form
+  // tavril-fit writes, with markup and quotes in its names and a null in its curves): every chart draws,
+  // the model names stay text. The screenshot is docs/images/report-fit.png.
+  TempDir dir;
+  dir.write("ew.inp", ethanolWater(Damage::none));
+  dir.write("fit.json", dataFile("ethanol_water_fit.json"));
+  const ToolRun run = runReport(dir, "ew.inp --fit fit.json -o fit.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  TempDir profile;
+  const std::string dom = runChromium(dir.file("fit.html"), "--dump-dom", profile);
+  const nlohmann::json status = renderStatus(dom);
+  ASSERT_TRUE(status.is_object());
+  EXPECT_EQ(status["errors"], nlohmann::json::array());
+  EXPECT_EQ(status["failed"], nlohmann::json::array());
+  EXPECT_EQ(status["charts"].size(), 10u);
+  EXPECT_EQ(dom.find("<script>alert"), std::string::npos);
+  EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos);
+  fs::create_directories(TAVRIL_TEST_ARTIFACTS);
+  const std::string shot = std::string(TAVRIL_TEST_ARTIFACTS) + "/report-fit.png";
+  fs::remove(shot);
+  runChromium(dir.file("fit.html") + "#group-2", "--screenshot=" + quoted(shot), profile, "");
+  EXPECT_GT(readFile(shot).size(), 10000u);
 }
 }  // namespace
 }  // namespace tavril::reporttest

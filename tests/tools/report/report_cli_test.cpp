@@ -63,10 +63,10 @@ TEST(ReportCommand, TextFromTheFileStaysText) {
             std::string::npos);
   EXPECT_NE(html.find("&lt;i&gt;E&amp;T\xE2\x80\xA8"), std::string::npos);
   EXPECT_EQ(html.find("<i>"), std::string::npos);
-  // Three library scripts, the data and the page's script: no other script element.
+  // Four library scripts, the data and the page's script: no other script element.
   std::size_t scripts = 0;
   for (std::size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at + 1)) ++scripts;
-  EXPECT_EQ(scripts, 5u);
+  EXPECT_EQ(scripts, 6u);
   const std::size_t data = html.find("<script type=\"application/json\" id=\"report-data\">");
   ASSERT_NE(data, std::string::npos);
   const std::string json = html.substr(data, html.find("</script>", data) - data);
@@ -204,6 +204,75 @@ TEST(ReportCommand, UnreadableInputAndUnwritableOutput) {
   run = runReport(dir, "--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("DRSFILE"), std::string::npos);
+}
+
+TEST(ReportCommand, FittedModels) {
+  // The fit's parameter table and deviations on the page, its text escaped like the file's.
+  TempDir dir;
+  dir.write("ew.inp", ethanolWater(Damage::none));
+  dir.write("fit.json", dataFile("ethanol_water_fit.json"));
+  ToolRun run = runReport(dir, "ew.inp --fit fit.json -o page.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string html = dir.read("page.html");
+  EXPECT_NE(html.find("<h2 id=\"fit\">Fitted models</h2>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;b&gt;ETH&quot;A\\NOL&lt;/b&gt;"), std::string::npos);
+  EXPECT_NE(html.find("no data group holds the pair C1-C2 &lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+  EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;alert(&#39;note&#39;)&lt;/script&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<b>ETH"), std::string::npos);
+  // A null standard error and objective are dashes.
+  EXPECT_NE(html.find("<td class=\"num\">1.1</td><td class=\"num\">\u2013</td>"), std::string::npos);
+  // In the chart data the model name is one chart text: no backslash, no end of the script element.
+  const std::string data = html.substr(html.find("id=\"report-data\""));
+  EXPECT_NE(data.find("WILS\\\"ON\u29f5\\u003c/script\\u003e"), std::string::npos) << data.substr(0, 200);
+
+  // Fit files that are not valid or do not match: one line, status 1, no page.
+  const std::string good = dataFile("ethanol_water_fit.json");
+  std::string otherGroup = good;
+  const std::string vle2 = "\"name\": \"VLE2\"", pair = "\"components\": [\"C1\", \"C5\"]";
+  otherGroup.replace(otherGroup.find(vle2), vle2.size(), "\"name\": \"VLE9\"");
+  std::string otherComponents = good;
+  otherComponents.replace(otherComponents.find(pair), pair.size(), "\"components\": [\"C1\", \"C2\"]");
+  const std::pair<std::string, std::string> bad[] = {
+      {"{\"models\": [", "tavril-report: bad.json: not valid JSON: "},
+      {"{\"results\": []}", "tavril-report: bad.json: not a fit's results: no \"models\" list\n"},
+      {"{\"models\": [{\"model\": \"NRTL\", \"parameters\": []}]}", "tavril-report: bad.json: model NRTL has no \"groups\" list\n"},
+      {otherGroup, "tavril-report: bad.json: model NRTL: data group VLE9 is not in ew.inp\n"},
+      {otherComponents, "tavril-report: bad.json: model NRTL: data group VLE1 has other components in ew.inp\n"},
+  };
+  for (const auto& [text, err] : bad) {
+    SCOPED_TRACE(err);
+    TempDir d;
+    d.write("ew.inp", ethanolWater(Damage::none));
+    d.write("bad.json", text);
+    run = runReport(d, "ew.inp --fit bad.json -o page.html");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind(err, 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_FALSE(d.exists("page.html"));
+  }
+  run = runReport(dir, "ew.inp --fit missing.json");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tavril-report: missing.json: cannot open: No such file or directory\n");
+}
+
+TEST(ReportCommand, ChartTextTable) {
+  // Every text a chart shows passes here; the browser test draws them.
+  const std::pair<std::string, std::string> cases[] = {
+      {"A\"B", "A\"B"},
+      {"A\\B", "A\u29f5B"},
+      {"A\\\"", "A\u29f5\""},
+      {"O'NEIL", "O'NEIL"},
+      {"A\xE2\x80\xA8" "B\xE2\x80\xA9" "C\xC2\x85", "A B C "},
+      {"A\x01\x1b[31m\x7f", "A  [31m "},
+      {"</script>", "</script>"},
+      {"M\xFCLLER", "M\uFFFDLLER"},
+      {std::string(100, 'N'), std::string(60, 'N') + "\u2026"},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(report::chartText(in), out);
+  }
 }
 
 }  // namespace
