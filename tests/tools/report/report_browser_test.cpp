@@ -123,14 +123,18 @@ TEST_F(ReportInBrowser, DemoSessionReport) {
     EXPECT_GT(chart["width"].get<int>(), 100);
     EXPECT_GT(chart["height"].get<int>(), 100);
     ASSERT_FALSE(chart["marks"].empty());
+    // gamma infinity in water gathers the three ACT groups of the demo (one row each) in ACT1's chart.
+    const bool gathered = chart["title"].get<std::string>().rfind("\u03b3\u221e in ", 0) == 0;
     for (const auto& [series, marks] : chart["marks"].items()) {
-      EXPECT_EQ(marks.get<int>(), rows.at(group)) << series;
+      EXPECT_EQ(marks.get<int>(), gathered ? rows.at("ACT1") + rows.at("ACT2") + rows.at("ACT3") : rows.at(group)) << series;
     }
   }
   for (const auto& [group, n] : rows) {
     SCOPED_TRACE(group);
-    EXPECT_GE(chartsOfGroup[group], 1);
+    EXPECT_EQ(chartsOfGroup[group] >= 1, group != "ACT2" && group != "ACT3");
   }
+  // GLE1 gives Henry constants and solubilities, each against temperature.
+  EXPECT_EQ(chartsOfGroup["GLE1"], 2);
   // The two binary VLE groups show T-x-y or P-x-y, y-x, the point test's two residual plots and the
   // area test.
   EXPECT_EQ(chartsOfGroup["VLE1"], 5);
@@ -152,45 +156,68 @@ TEST_F(ReportInBrowser, DemoSessionReport) {
 }
 
 TEST_F(ReportInBrowser, ChartsOfTheOtherForms) {
-  // Forms the demo does not have: a ternary LLE group (triangle), a ternary VLE group (y-x of two
-  // components), a binary VLE group whose T and P both vary, GLE against pressure, HE at two
-  // temperatures and an ACT group with both dilute ends. The numbers only give the charts a shape; they
-  // are not measurements.
+  // Forms the demo does not have: a ternary LLE group at two temperatures (a triangle each), a ternary
+  // VLE group (y-x of two components), a binary VLE group whose T and P both vary, GLE against pressure,
+  // Henry constants with placeholder mole fractions (against temperature, no solubility chart), HE at
+  // two temperatures and two ACT groups of one solvent (gathered in one chart). The numbers only give
+  // the charts a shape; they are not measurements.
   const std::string text =
       "COMPONENTS  C1 AAA / C2 BBB / C3 CCC\n"
       "DATA-GROUP LLE1\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TXX  C1  C2  C3   COMPOSITION=MOLE-PERCENT\n"
-      "  DATA  1  25.0  90.0  5.0  10.0  60.0 /\n         2  25.0  80.0  10.0  *  * /\n         3  25.0  * *  20.0  50.0\n"
+      "  DATA  1  25.0  90.0  5.0  10.0  60.0 /\n         2  25.0  80.0  10.0  *  * /\n         3  25.0  * *  20.0  50.0 /\n"
+      "        4  40.0  85.0  8.0  15.0  55.0\n"
       "DATA-GROUP VLE1\n  IN-UNITS SI  TEMP=C  PRES=KPA\n  SYSTEM-DEF  TPXY  C1  C2  C3\n"
       "  DATA  1  50.0  40.0  0.2  0.3  0.3  0.4 /\n         2  50.0  45.0  0.4  0.2  0.5  0.3\n"
       "DATA-GROUP VLE2\n  IN-UNITS SI  TEMP=C  PRES=KPA\n  SYSTEM-DEF  TPXY  C1  C2\n"
       "  DATA  1  50.0  40.0  0.2  0.3 /\n         2  60.0  45.0  0.4  0.5 /\n         3  70.0  50.0  0.6  0.7\n"
       "DATA-GROUP GLE1\n  IN-UNITS SI  TEMP=C  PRES=MMHG\n  SYSTEM-DEF  TPX  C1  C2  PROP-LIST = HNRYMX\n"
       "  DATA  1  25.0  760.0  0.001  570000.0  * /\n         2  25.0  1520.0  0.002  571000.0  *\n"
+      "DATA-GROUP GLE2\n  IN-UNITS SI  TEMP=C  PRES=MMHG\n  SYSTEM-DEF  TPX  C1  C2  PROP-LIST = HNRYMX\n"
+      "  DATA  1  10.0  760.0  1E-7  500000.0  * /\n         2  25.0  760.0  1E-7  570000.0  * /\n"
+      "         3  40.0  760.0  1E-7  640000.0  *\n"
       "DATA-GROUP  HE1\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TX  C1  C2  PROP-LIST = HLXS\n"
       "  DATA  1  25.0  0.25  100.0D3 /\n         2  25.0  0.5  150.0D3 /\n         3  40.0  0.5  140.0D3\n"
       "DATA-GROUP  ACT1\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TX  C1  C2  PROP-LIST = GAMMA\n"
-      "  DATA  1  25.0  1.0  1.0  3.5 /\n         2  35.0  0.0  2.5  1.0\n";
+      "  DATA  1  25.0  1.0  1.0  3.5 /\n         2  35.0  0.0  2.5  1.0\n"
+      "DATA-GROUP  ACT2\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TX  C3  C2  PROP-LIST = GAMMA\n"
+      "  DATA  1  25.0  0.0  4.5  1.0\n"
+      "IN-UNITS  SI  TEMP=C  PRES=MMHG\n";
   TempDir dir;
   dir.write("forms.inp", text);
   const ToolRun run = runReport(dir, "forms.inp -o forms.html");
   ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = dir.read("forms.html");
   TempDir profile;
   const std::string dom = runChromium(dir.file("forms.html"), "--dump-dom", profile);
   const nlohmann::json status = renderStatus(dom);
   ASSERT_TRUE(status.is_object());
   EXPECT_EQ(status["errors"], nlohmann::json::array());
   EXPECT_EQ(status["warnings"], nlohmann::json::array());
-  // Marks per chart: LLE1 has two points of phase 1 and two of phase 2; the ternary VLE group two rows
-  // of two components; VLE2 (T and P vary) only its y-x diagram.
-  const std::map<std::string, nlohmann::json> expected = {
-      {"LLE1", {{"phase1", 2}, {"phase2", 2}}}, {"VLE1", {{"yx", 4}}}, {"VLE2", {{"yx", 3}}},
-      {"GLE1", {{"gle", 2}}},                   {"HE1", {{"he", 3}}},  {"ACT1", {{"act", 2}}}};
-  ASSERT_EQ(status["charts"].size(), expected.size());
+  // Marks per chart (group, title): LLE1 at 25 degC has two points of each phase, at 40 degC one; the
+  // ternary VLE group two rows of two components; VLE2 (T and P vary) only its y-x diagram; ACT1's chart
+  // of gamma infinity in BBB holds ACT1's row of AAA and ACT2's of CCC, and ACT1's chart in AAA its other row.
+  const std::map<std::pair<std::string, std::string>, nlohmann::json> expected = {
+      {{"LLE1", "tie lines at 25.00 \u00b0C"}, {{"phase1", 2}, {"phase2", 2}}},
+      {{"LLE1", "tie lines at 40.00 \u00b0C"}, {{"phase1", 1}, {"phase2", 1}}},
+      {{"VLE1", "y\u2013x"}, {{"yx", 4}}},
+      {{"VLE2", "y\u2013x"}, {{"yx", 3}}},
+      {{"GLE1", "Henry constant"}, {{"henry", 2}}},
+      {{"GLE1", "solubility"}, {{"gle", 2}}},
+      {{"GLE2", "Henry constant"}, {{"henry", 3}}},
+      {{"HE1", "HE"}, {{"he", 3}}},
+      {{"ACT1", "\u03b3\u221e in BBB"}, {{"act", 2}}},
+      {{"ACT1", "\u03b3\u221e in AAA"}, {{"act", 1}}}};
+  ASSERT_EQ(status["charts"].size(), expected.size()) << status["charts"].dump();
   for (const auto& chart : status["charts"]) {
     SCOPED_TRACE(chart.dump());
-    EXPECT_EQ(chart["marks"], expected.at(chart["group"]));
+    const auto at = expected.find({chart["group"].get<std::string>(), chart["title"].get<std::string>()});
+    ASSERT_NE(at, expected.end());
+    EXPECT_EQ(chart["marks"], at->second);
     EXPECT_GT(chart["width"].get<int>(), 100);
   }
+  // Tick labels carry the digits they need: no "760.000000" on an axis of one value.
+  EXPECT_EQ(dom.find("760.000000"), std::string::npos);
+  EXPECT_NE(html.find("\"format\":\"~g\""), std::string::npos);
 }
 
 TEST_F(ReportInBrowser, TextFromTheFileRunsNoScript) {
@@ -366,7 +393,7 @@ TEST_F(ReportInBrowser, FittedModelsOnTheCharts) {
   fs::create_directories(TAVRIL_TEST_ARTIFACTS);
   const std::string shot = std::string(TAVRIL_TEST_ARTIFACTS) + "/report-fit.png";
   fs::remove(shot);
-  runChromium(dir.file("fit.html") + "#group-2", "--screenshot=" + quoted(shot), profile, "");
+  runChromium(dir.file("fit.html"), "--screenshot=" + quoted(shot), profile);
   EXPECT_GT(readFile(shot).size(), 10000u);
 }
 }  // namespace
