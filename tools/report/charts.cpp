@@ -27,9 +27,9 @@ std::string labelled(double v, const char* unit) {
 }
 
 /// A quantitative channel with a title; the scale leaves out zero unless asked.
-/// Tick labels with the digits they need ("760", "0.25", not "760.000000"), thinned where they would
-/// overlap.
-json ticks() { return {{"format", "~g"}, {"labelOverlap", "greedy"}, {"labelFlush", true}}; }
+/// Tick labels in decimal notation with the digits they need ("760", "0.25", "640000", not "760.000000"
+/// or "6.4e+5"), thinned where they would overlap.
+json ticks() { return {{"format", "~r"}, {"labelOverlap", "greedy"}, {"labelFlush", true}}; }
 
 json axis(const std::string& field, const std::string& title, bool zero = false) {
   return {{"field", field}, {"type", "quantitative"}, {"title", title}, {"scale", {{"zero", zero}}}, {"axis", ticks()}};
@@ -386,9 +386,9 @@ std::vector<Chart> lleCharts(const Report& report, const DataGroup& g) {
     grid.push_back({{"Xa", a3x}, {"Ya", a3y}, {"Xb", b3x}, {"Yb", b3y}});
     char text[8];
     std::snprintf(text, sizeof text, "%.1f", v);
-    labels.push_back({{"X", b1x}, {"Y", b1y - 0.035}, {"text", text}});       // x1 along the bottom edge
-    labels.push_back({{"X", a2x + 0.03}, {"Y", a2y}, {"text", text}});        // x2 along the right edge
-    labels.push_back({{"X", a3x - 0.03}, {"Y", a3y}, {"text", text}});        // x3 along the left edge
+    labels.push_back({{"X", a1x}, {"Y", a1y - 0.035}, {"text", text}});  // x1 along the bottom edge
+    labels.push_back({{"X", b2x + 0.035}, {"Y", b2y}, {"text", text}});  // x2 along the right edge
+    labels.push_back({{"X", a3x - 0.035}, {"Y", a3y}, {"text", text}});  // x3 along the left edge
   }
   for (const std::optional<double>& level : temperatures) {
     json phase1 = json::array(), phase2 = json::array(), ties = json::array();

@@ -294,10 +294,10 @@ std::string htmlPage(const Report& report) {
   for (std::size_t i = 0; i < file.groups.size(); ++i) {
     const DataGroup& g = file.groups[i];
     const GroupTests& t = report.tests[i];
-    h += "<tr><td><a href=\"#" + anchorOf(i) + "\">" + htmlEscaped(g.name) + "</a></td><td>" + databankName(g.bank) + "</td><td>" +
+    h += "<tr><td><a href=\"#" + anchorOf(i) + "\">" + htmlEscaped(g.name) + "</a></td><td>" + databankName(g.bank) + "</td><td class=\"text\">" +
          htmlEscaped(systemOf(file, g)) + "</td><td>" + htmlEscaped(g.rows.empty() ? "empty" : t.kind) + "</td><td class=\"num\">" +
          std::to_string(g.rows.size()) + "</td><td class=\"num\">" + rangeText(g, g.columns.temperature, unitText(g.units.temperature)) +
-         "</td><td class=\"num\">" + rangeText(g, g.columns.pressure, unitText(g.units.pressure)) + "</td><td>" +
+         "</td><td class=\"num\">" + rangeText(g, g.columns.pressure, unitText(g.units.pressure)) + "</td><td class=\"text\">" +
          htmlEscaped(g.reference) + "</td><td>" + verdictText(t.verdict()) + "</td><td class=\"num\">" + qualityText(t.quality) + "</td></tr>\n";
   }
   h += "</table>\n";

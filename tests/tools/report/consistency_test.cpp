@@ -332,6 +332,47 @@ TEST(Consistency, PureComponentEndPoints) {
   EXPECT_EQ(t.area.reason, "needs at least 3 points with 0 < x1 < 1 and 0 < y1 < 1; the group has 1");
 }
 
+TEST(Consistency, WarningsWhereAVerdictStandsOnShakyGround) {
+  // Five points for four parameters, dilute ends extrapolated from x = 0.15, 10 bar judged with an ideal
+  // vapour, 300 K above the critical temperature of AAA (250 K), and a pure end of AAA at 1.0102 MPa
+  // against 1 MPa: 100 (1.0102 - 1) / 1.0102 = 1.0097 %, within 5 % of its threshold of 1 %.
+  // ln P = ln 1e6 = 13.815510557964274 for both components.
+  const std::string text =
+      "COMPONENTS  C1  AAA / C2  BBB\n"
+      "PROP-DATA\n    IN-UNITS SI\n    PROP-LIST      TC\n       PVAL  C1  250\n"
+      "    PROP-LIST      PLXANT\n       PVAL  C1  13.815510557964274 0 1 0 0 0 0 200 500\n"
+      "       PVAL  C2  13.815510557964274 0 1 0 0 0 0 200 500\n"
+      "DATA-GROUP VLE1\n  SYSTEM-DEF  TPXY  C1  C2\n"
+      "  DATA 1  300  1.0102E6  1.0  1.0 /\n"
+      "       2  300  1.05E6  0.15  0.2 /\n       3  300  1.08E6  0.35  0.42 /\n       4  300  1.09E6  0.5  0.55 /\n"
+      "       5  300  1.08E6  0.65  0.66 /\n       6  300  1.05E6  0.85  0.82\n";
+  const report::Report r = report::buildReport("shaky.inp", text);
+  const GroupTests& t = r.tests.at(0);
+  ASSERT_TRUE(t.point.computed) << t.point.reason;
+  const std::vector<std::string> starts = {
+      "the point test fits 4 parameters to 5 points: more parameters than such data support (fewer than two points per parameter)",
+      "ln \u03b3\u221e of AAA in BBB (",
+      "ln \u03b3\u221e of BBB in AAA (",
+      "pressures up to 10.9 bar are judged with an ideal vapour phase (fair below about 5 bar)",
+      "temperatures up to 300 K lie above the critical temperature of AAA (250 K): its vapour pressure and an ideal vapour do not hold there",
+      "the end point of AAA deviates by 1.0097 %, within 5 % of its threshold",
+  };
+  ASSERT_EQ(t.warnings.size(), starts.size()) << ::testing::PrintToString(t.warnings);
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    EXPECT_EQ(t.warnings[i].rfind(starts[i], 0), 0u) << t.warnings[i];
+  }
+  EXPECT_NE(t.warnings[1].find(") is extrapolated from its most dilute point at x = 0.15"), std::string::npos);
+  // In the JSON: with the group's own results, and in the file's list with the group's name.
+  const auto parsed = nlohmann::json::parse(report::jsonText(report::resultsJson(r), -1));
+  EXPECT_EQ(parsed["groups"][0]["warnings"].size(), starts.size());
+  ASSERT_EQ(parsed["warnings"].size(), starts.size() + 1);  // and the file's missing closing statement
+  EXPECT_EQ(parsed["warnings"][1]["group"], "VLE1");
+  EXPECT_EQ(parsed["warnings"][1]["line"], 9);
+  EXPECT_EQ(parsed["warnings"][1]["message"], starts[0]);
+  // The figures of the quality factor stand in the JSON with their parts.
+  EXPECT_TRUE(parsed["groups"][0]["tests"]["quality"]["parts"].contains("van_ness"));
+}
+
 struct NotComputedCase {
   const char* what;
   std::string text;

@@ -217,7 +217,7 @@ TEST_F(ReportInBrowser, ChartsOfTheOtherForms) {
   }
   // Tick labels carry the digits they need: no "760.000000" on an axis of one value.
   EXPECT_EQ(dom.find("760.000000"), std::string::npos);
-  EXPECT_NE(html.find("\"format\":\"~g\""), std::string::npos);
+  EXPECT_NE(html.find("\"format\":\"~r\""), std::string::npos);
 }
 
 TEST_F(ReportInBrowser, TextFromTheFileRunsNoScript) {
