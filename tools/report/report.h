@@ -26,6 +26,9 @@ struct Report {
 /// one line saying what is wrong.
 void checkFit(const Report& report, const nlohmann::json& fit);
 
+/// A boolean of a fit's results, or `otherwise` where the key is missing or holds something else.
+bool fitFlag(const nlohmann::json& object, const char* key, bool otherwise);
+
 /// The fitted groups of a data group: (model name, the fit's group) for every model that used it.
 std::vector<std::pair<std::string, const nlohmann::json*>> fittedGroups(const Report& report, const std::string& group);
 

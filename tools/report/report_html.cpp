@@ -216,8 +216,8 @@ std::string fitSection(const Report& report) {
                               textOf(p.value("i", json(""))) + "\u2013" + textOf(p.value("j", json(""))) + "</td><td>" + names +
                               "</td><td class=\"num\">" + fitNumber(p.value("element", json(nullptr)), "%.0f") + "</td><td class=\"num\">" +
                               fitNumber(p.value("value", json(nullptr))) + "</td><td class=\"num\">" + fitNumber(p.value("stderr", json(nullptr))) +
-                              "</td><td>" + (p.value("fitted", false) ? std::string("fitted") : textOf(p.value("reason", json("")))) + "</td></tr>\n";
-      if (p.value("fitted", false)) {
+                              "</td><td>" + (fitFlag(p, "fitted", false) ? std::string("fitted") : textOf(p.value("reason", json("")))) + "</td></tr>\n";
+      if (fitFlag(p, "fitted", false)) {
         fitted += row;
       } else if (++unfittedCount <= 20) {
         unfitted += row;
@@ -228,7 +228,7 @@ std::string fitSection(const Report& report) {
     if (unfittedCount > 20) h += "<p class=\"note\">" + std::to_string(unfittedCount - 20) + " more parameters not fitted.</p>\n";
     h += "<table class=\"deviations\"><tr><th>data group</th><th>quantity</th><th>mean |deviation|</th><th>largest |deviation|</th></tr>\n";
     for (const json& g : model["groups"]) {
-      if (!g.value("used", true)) {
+      if (!fitFlag(g, "used", true)) {
         h += "<tr><td>" + textOf(g["name"]) + "</td><td colspan=\"3\" class=\"none\">not used: " + textOf(g.value("reason", json(""))) + "</td></tr>\n";
         continue;
       }

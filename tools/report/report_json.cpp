@@ -131,7 +131,7 @@ json fixedJson(const DataGroup& g, const GroupTests& t) {
 
 Report buildReport(const std::string& fileName, std::string_view text) {
   Report r;
-  r.fileName = fileName;
+  r.fileName = decodedUtf8(fileName);
   r.file = readDrs(text);
   for (const DataGroup& g : r.file.groups) r.tests.push_back(runTests(r.file, g));
   return r;
@@ -215,12 +215,17 @@ void checkFit(const Report& report, const json& fit) {
   }
 }
 
+bool fitFlag(const json& object, const char* key, bool otherwise) {
+  if (!object.is_object() || !object.contains(key) || !object[key].is_boolean()) return otherwise;
+  return object[key].get<bool>();
+}
+
 std::vector<std::pair<std::string, const json*>> fittedGroups(const Report& report, const std::string& group) {
   std::vector<std::pair<std::string, const json*>> out;
   if (!report.fit.is_object()) return out;
   for (const json& model : report.fit["models"]) {
     for (const json& g : model["groups"]) {
-      if (g["name"] == group && g.value("used", true)) out.emplace_back(model["model"].get<std::string>(), &g);
+      if (g["name"] == group && fitFlag(g, "used", true)) out.emplace_back(model["model"].get<std::string>(), &g);
     }
   }
   return out;

@@ -176,6 +176,20 @@ TEST(ReportCommand, DamagedFiles) {
   }
 }
 
+TEST(ReportCommand, BytesThatAreNotUtf8AreReadOneWay) {
+  // A Latin-1 byte and a cut three-byte sequence: U+FFFD each, in the page and in the JSON alike.
+  TempDir dir;
+  std::string text = ethanolWater(Damage::none);
+  text.replace(text.find("RIEDER R.M."), 11, "M\xFCLLER \xE2\x80 K.");
+  dir.write("latin.inp", text);
+  const ToolRun run = runReport(dir, "latin.inp -o page.html --json r.json");
+  ASSERT_EQ(run.status, 0);
+  const auto results = nlohmann::json::parse(dir.read("r.json"));
+  EXPECT_EQ(results["groups"][0]["reference"].get<std::string>().rfind("M\uFFFDLLER \uFFFD K., THOMPSON A.R.", 0), 0u);
+  EXPECT_NE(dir.read("page.html").find("M\uFFFDLLER \uFFFD K., THOMPSON A.R."), std::string::npos);
+  EXPECT_EQ(results["warnings"][0]["message"], "bytes that are not UTF-8 (the first on this line): shown as U+FFFD");
+}
+
 TEST(ReportCommand, ZeroPressureAndPureEndsInTheResults) {
   TempDir dir;
   dir.write("zero.inp", withLine(99, "  DATA   1     30.000      0.000  0.00435  0.04120/"));
@@ -251,6 +265,15 @@ TEST(ReportCommand, FittedModels) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
     EXPECT_FALSE(d.exists("page.html"));
   }
+  // Nulls where a flag or a number could stand are taken as missing; a number that is text is refused.
+  dir.write("odd.json", "{\"models\": [{\"model\": \"NRTL\", \"parameters\": [{\"number\": null, \"fitted\": null, \"value\": null}], "
+                        "\"groups\": [{\"name\": \"VLE1\", \"used\": null, \"deviations\": null, \"points\": [], \"curves\": []}]}]}");
+  run = runReport(dir, "ew.inp --fit odd.json -o odd.html");
+  EXPECT_EQ(run.status, 0) << run.err;
+  dir.write("text.json", "{\"models\": [{\"model\": \"NRTL\", \"parameters\": [{\"value\": \"0.1\"}], \"groups\": []}]}");
+  run = runReport(dir, "ew.inp --fit text.json -o text.html");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tavril-report: text.json: model NRTL: a parameter's \"value\" is not a number\n");
   run = runReport(dir, "ew.inp --fit missing.json");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "tavril-report: missing.json: cannot open: No such file or directory\n");
