@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace tavril::report {
 
 namespace {
@@ -205,9 +207,51 @@ std::vector<std::vector<std::string>> slashGroups(const std::vector<std::string>
   return groups;
 }
 
+/// The offset of the first byte that is not part of a well-formed UTF-8 sequence (Unicode 15, table
+/// 3-7: no overlong forms, no surrogates, nothing beyond U+10FFFF), or npos.
+std::size_t firstNonUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) n = 1;
+    else if (b == 0xE0) n = 2, lo = 0xA0;
+    else if (b >= 0xE1 && b <= 0xEC) n = 2;
+    else if (b == 0xED) n = 2, hi = 0x9F;
+    else if (b >= 0xEE && b <= 0xEF) n = 2;
+    else if (b == 0xF0) n = 3, lo = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3) n = 3;
+    else if (b == 0xF4) n = 3, hi = 0x8F;
+    else return i;
+    for (std::size_t k = 1; k <= n; ++k) {
+      if (i + k >= s.size()) return i;
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return i;
+    }
+    i += n + 1;
+  }
+  return std::string_view::npos;
+}
+
+int lineAt(std::string_view text, std::size_t offset) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
 class Reader {
  public:
-  explicit Reader(std::string_view text) : lines_(logicalLines(text)) {}
+  explicit Reader(std::string_view text) : lines_(logicalLines(text)) {
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) {
+      const auto count = std::count(text.begin(), text.end(), '\0');
+      file_.warnings.push_back({lineAt(text, nul), std::to_string(count) + " NUL byte(s) in the file, the first on this line: read as blanks; "
+                                                   "a file written by two programs at once looks like this"});
+    }
+  }
 
   DrsFile read() {
     std::size_t i = 0;
@@ -247,6 +291,21 @@ class Reader {
     if (!anyParagraph) {
       throw ReadError(lines_.empty() ? 1 : lines_.back().line,
                       "no COMPONENTS, PROP-DATA or DATA-GROUP paragraph: not a DRS input file");
+    }
+    // A session ends its file with the statement "IN-UNITS  SI  TEMP=C  PRES=MMHG" between comment
+    // lines. A file without it was cut short (a session that was killed, a copy that broke off): what
+    // it holds is read, and the user is told.
+    std::size_t last = lines_.size();
+    while (last > 0 && lines_[last - 1].comment) --last;
+    bool closed = false;
+    if (last > 0 && lines_[last - 1].columnOne) {
+      std::vector<std::string> words = tokens(lines_[last - 1].text);
+      for (std::string& w : words) w = upper(w);
+      closed = words == std::vector<std::string>{"IN-UNITS", "SI", "TEMP=C", "PRES=MMHG"};
+    }
+    if (!closed) {
+      file_.warnings.push_back({lines_.back().line, "the file does not end with its closing statement \"IN-UNITS  SI  TEMP=C  PRES=MMHG\": "
+                                                    "it may have been cut short"});
     }
     return std::move(file_);
   }
@@ -331,6 +390,8 @@ class Reader {
             file_.addVapourPressure(std::move(v));
           } else if (values.empty()) {
             throw ReadError(l.line, "PVAL of " + label + " has no value for " + names[k]);
+          } else if (names[k] == "TC" && toKelvin(values.front(), units.temperature) > 0) {
+            file_.setCriticalTemperature(label, toKelvin(values.front(), units.temperature));
           }
         }
       } else {
@@ -568,6 +629,22 @@ class Reader {
 
 }  // namespace
 
-DrsFile readDrs(std::string_view text) { return Reader(text).read(); }
+DrsFile readDrs(std::string_view text) {
+  const std::size_t bad = firstNonUtf8(text);
+  if (bad == std::string_view::npos) return Reader(text).read();
+  // Every text of the report is UTF-8: bytes that are not are read as U+FFFD, the way the JSON writer
+  // (nlohmann::json's replacing error handler) writes them, so that the page and the JSON agree.
+  const std::string decoded = decodedUtf8(text);
+  DrsFile file = Reader(decoded).read();
+  file.warnings.insert(file.warnings.begin(),
+                       Warning{lineAt(text, bad), "bytes that are not UTF-8 (the first on this line): shown as U+FFFD"});
+  return file;
+}
+
+std::string decodedUtf8(std::string_view text) {
+  if (firstNonUtf8(text) == std::string_view::npos) return std::string(text);
+  const std::string quoted = nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return nlohmann::json::parse(quoted).get<std::string>();
+}
 
 }  // namespace tavril::report

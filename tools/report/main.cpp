@@ -26,9 +26,11 @@ int main(int argc, char** argv) {
   std::string input;
   std::string output = "report.html";
   std::string jsonOutput;
+  std::string fitInput;
   app.add_option("DRSFILE", input, "DRS input file written by tavril")->required();
   app.add_option("-o,--output", output, "HTML report to write (default report.html)");
   app.add_option("--json", jsonOutput, "also write the results as JSON to this file");
+  app.add_option("--fit", fitInput, "draw the fitted models of this file (tavril-fit --json) on the charts");
   CLI11_PARSE(app, argc, argv);
 
   using namespace tavril::report;
@@ -46,6 +48,18 @@ int main(int argc, char** argv) {
     } catch (const ReadError& e) {
       std::cerr << "tavril-report: " << input << ":" << e.line() << ": " << e.what() << "\n";
       return 1;
+    }
+    if (!fitInput.empty()) {
+      try {
+        report.fit = nlohmann::json::parse(readWholeFile(fitInput, kLargestFile));
+        checkFit(report, report.fit);
+      } catch (const nlohmann::json::exception& e) {
+        std::cerr << "tavril-report: " << fitInput << ": not valid JSON: " << e.what() << "\n";
+        return 1;
+      } catch (const std::runtime_error& e) {
+        std::cerr << "tavril-report: " << fitInput << ": " << e.what() << "\n";
+        return 1;
+      }
     }
     for (const Warning& w : report.file.warnings) {
       std::cerr << "tavril-report: " << input << ":" << w.line << ": warning: " << w.message << "\n";

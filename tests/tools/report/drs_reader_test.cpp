@@ -196,7 +196,7 @@ TEST(DrsReader, EveryConstructOfTheFile) {
        [](const DrsFile& f) { EXPECT_TRUE(f.warnings.empty()); }},
       {"a paragraph it does not know: one warning, the rest is read",
        std::string(kComponents) + "FROBNICATE 12\n   SOMETHING ELSE\nDATA-GROUP  ACT1\n  SYSTEM-DEF TX C5 C1 PROP-LIST = GAMMA\n"
-                                  "  DATA 1 298.15 1.0 1.0 3.77\n",
+                                  "  DATA 1 298.15 1.0 1.0 3.77\nIN-UNITS  SI  TEMP=C  PRES=MMHG\n",
        [](const DrsFile& f) {
          ASSERT_EQ(f.warnings.size(), 1u);
          EXPECT_EQ(f.warnings[0].line, 4);
@@ -207,7 +207,7 @@ TEST(DrsReader, EveryConstructOfTheFile) {
       {"a field too narrow for its number: read as missing, with a warning",
        std::string(kComponents) +
            "DATA-GROUP  HE2\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TX    C4  C3   PROP-LIST = HLXS\n"
-           "  DATA   1     25.000   0.2190 **********D3\n",
+           "  DATA   1     25.000   0.2190 **********D3\nIN-UNITS  SI  TEMP=C  PRES=MMHG\n",
        [](const DrsFile& f) {
          EXPECT_EQ(values(f.groups.at(0), 0), (std::vector<double>{25, 0.219, -999}));
          ASSERT_EQ(f.warnings.size(), 1u);
