@@ -112,18 +112,33 @@ struct RangeEnd {
   std::string unit;
 };
 
-RangeEnd rangeEnd(std::string_view text, const std::string& option, std::string_view whole) {
+/// The unit text in upper case, without the degree sign of "°C" and "°F".
+std::string unitName(std::string_view text) {
+  std::string unit = upper(text);
+  if (unit.starts_with("\xC2\xB0")) unit.erase(0, 2);
+  return unit;
+}
+
+bool isUnitOf(const std::string& unit, std::span<const Unit> units) {
+  return std::any_of(units.begin(), units.end(), [&](const Unit& u) { return unit == u.name; });
+}
+
+/// One end: empty, a unit alone (an open end that names the unit of the other), or a number and a unit.
+RangeEnd rangeEnd(std::string_view text, std::span<const Unit> units, const std::string& option,
+                  std::string_view whole) {
   RangeEnd end;
   if (text.empty()) return end;
-  // "°C" and "°F" are written without the degree sign in the unit table.
+  if (isUnitOf(unitName(text), units)) {
+    end.unit = unitName(text);
+    return end;
+  }
   double value = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   if (r.ec != std::errc() || !std::isfinite(value)) {
     throw RetrieveError(option + " " + shown(whole) + ": " + shown(text) + " does not begin with a number");
   }
   end.value = value;
-  end.unit = upper(std::string_view(r.ptr, static_cast<std::size_t>(text.data() + text.size() - r.ptr)));
-  if (end.unit.starts_with("\xC2\xB0")) end.unit.erase(0, 2);
+  end.unit = unitName(std::string_view(r.ptr, static_cast<std::size_t>(text.data() + text.size() - r.ptr)));
   return end;
 }
 
@@ -134,14 +149,14 @@ BoundRange parseRange(std::string_view text, bool pressure, const std::string& o
   if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos) {
     throw RetrieveError(option + " " + shown(text) + " is not MIN:MAX (either end may be left out)");
   }
-  RangeEnd low = rangeEnd(text.substr(0, colon), option, text);
-  RangeEnd high = rangeEnd(text.substr(colon + 1), option, text);
+  const auto& units = pressure ? std::span<const Unit>(kPressureUnits) : std::span<const Unit>(kTemperatureUnits);
+  RangeEnd low = rangeEnd(text.substr(0, colon), units, option, text);
+  RangeEnd high = rangeEnd(text.substr(colon + 1), units, option, text);
   if (low.unit.empty()) low.unit = high.unit;
   if (high.unit.empty()) high.unit = low.unit;
   auto convert = [&](const RangeEnd& end) -> std::optional<double> {
     if (!end.value) return std::nullopt;
     const std::string unit = end.unit.empty() ? (pressure ? "MMHG" : "C") : end.unit;
-    const auto& units = pressure ? std::span<const Unit>(kPressureUnits) : std::span<const Unit>(kTemperatureUnits);
     for (const Unit& u : units) {
       if (unit != u.name) continue;
       if (pressure) {
