@@ -118,6 +118,10 @@ TEST(RetrieveSession, TheDemoDatabanksWithBoundsChoicesAndModels) {
        {"1", "WATER", "ETHANOL", "ACETONE", "TOLUENE", "BENZENE", "CYCLOHEXANE", "", "Y", "5", "CO2", "", "N",
         "4", "", "", "", "ALL", "", "ALL", "", "Y", "5", "", "", "760", "", "", "", "ALL", "Y", "6", "", "", "", "",
         "ALL", "N", "Y", "3", "N", "N"}},
+      // One component in the first pass: the dialogue asks for at least two and shows its menu again.
+      {"GLE, the first component named alone in its pass",
+       {"retrieve", "CO2", "WATER", "--databank", "GLE"},
+       {"5", "CO2", "", "1", "WATER", "", "N", "5", "", "", "", "", "ALL", "N", "N", "N"}},
       {"no data found: no regression question",
        {"retrieve", "METHANOL", "ACETONE", "--databank", "VLE"},
        {"1", "METHANOL", "ACETONE", "", "N", "1", "", "", "", "", "N"}},
