@@ -545,6 +545,17 @@ int runRetrieve(std::span<const std::string_view> args, std::ostream& out, std::
     writeError(err, "standard output cannot be written");
     return 1;
   }
+  // A data set chosen by number that no listing showed (not in the databank, or outside the bounds) is
+  // not in the file: the run says so, as a warning.
+  if (status == 0) {
+    for (const auto& [code, numbers] : answerer.unlistedDataSets()) {
+      std::string list;
+      for (std::int64_t n : numbers) list += (list.empty() ? "" : ", ") + std::to_string(n);
+      writeError(err, "warning: " + std::string(numbers.size() == 1 ? "data set " : "data sets ") + list +
+                          (code == 0 ? std::string() : " of " + bankName(code)) + " chosen with --select ddb: " +
+                          (numbers.size() == 1 ? "was" : "were") + " not listed");
+    }
+  }
   return status;
 }
 

@@ -81,6 +81,26 @@ std::string pageAnswer(const DataSetChoice& choice, const ListingPage& page) {
   return line;
 }
 
+std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> RetrieveAnswerer::unlistedDataSets() const {
+  std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> result;
+  for (std::size_t b = 0; b <= 6; ++b) {
+    const std::optional<DataSetChoice>& choice = answers_.select[b];
+    if (!choice || choice->kind != DataSetChoice::Kind::dataSets) continue;
+    // The choice for every databank holds for those searched without one of their own.
+    std::set<std::int64_t> listed;
+    for (std::int64_t code : answers_.databanks) {
+      const auto c = static_cast<std::size_t>(code);
+      if (c == b || (b == 0 && !answers_.select[c])) listed.insert(listed_[c].begin(), listed_[c].end());
+    }
+    std::vector<std::int64_t> missing;
+    for (std::int64_t n : choice->numbers) {
+      if (!listed.contains(n)) missing.push_back(n);
+    }
+    if (!missing.empty()) result.emplace_back(static_cast<std::int64_t>(b), std::move(missing));
+  }
+  return result;
+}
+
 template <typename T>
 const std::optional<T>& RetrieveAnswerer::forBank(const std::array<std::optional<T>, 7>& perBank) const {
   const auto b = static_cast<std::size_t>(std::clamp<std::int64_t>(databank_, 0, 6));
@@ -123,6 +143,8 @@ std::optional<std::string> RetrieveAnswerer::answer(const Question& q) {
     }
     case QuestionKind::dataSetPage: {
       if (q.page == nullptr) unexpected(q);
+      std::set<std::int64_t>& listed = listed_[static_cast<std::size_t>(std::clamp<std::int64_t>(databank_, 0, 6))];
+      for (const ListingRow& row : q.page->rows) listed.insert(row.dataSet);
       const std::optional<DataSetChoice>& choice = forBank(answers_.select);
       return pageAnswer(choice ? *choice : DataSetChoice{}, *q.page);
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ class RetrieveAnswerer : public Answerer {
   /// The answer line; a question the options do not answer ends the run with a line naming it.
   std::optional<std::string> answer(const Question& q) override;
 
+  /// The data-set numbers a ddb: choice named that no listing of the databanks it held for showed, by
+  /// the index of the choice (0: the choice for every databank without one of its own, 1 to 6 a
+  /// databank's); only choices with such numbers are given.
+  std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> unlistedDataSets() const;
+
  private:
   [[noreturn]] void unexpected(const Question& q) const;
   template <typename T>
@@ -72,6 +78,7 @@ class RetrieveAnswerer : public Answerer {
   std::size_t nextDatabank_ = 0;
   std::int64_t databank_ = 0;  // the menu code of the databank being searched
   std::size_t nextModel_ = 0;
+  std::array<std::set<std::int64_t>, 7> listed_{};  // data-set numbers the listings showed, by databank
 };
 
 }  // namespace tavril

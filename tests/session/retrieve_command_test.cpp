@@ -63,6 +63,8 @@ TEST(RetrieveCommand, EveryFaultIsOneLineAndNothingIsWritten) {
       {{"--databank", "VLE", "--model", "NRTL", "--model", "nrtl"}, "--model NRTL is given twice"},
       {{"--databank", "VLE", "--case=yes"}, "--case takes no value"},
       {{"--databank", "VLE", "--frobnicate"}, "unknown option \"--frobnicate\" (see tavril retrieve --help)"},
+      {{"ETHANOL", "WATER", "--databank", "VLE", "-o"}, "-o needs a value"},
+      {{"--databank", "VLE", "-C", ""}, "-C needs a directory"},
       {{"--databank", "VLE", "-C", "no-such-dir"}, "cannot change to directory \"no-such-dir\" (NO SUCH FILE OR DIRECTORY)"},
   };
   for (const Case& c : cases) {
@@ -207,6 +209,36 @@ TEST(RetrieveCommand, ADatabankThatGrewGivesTheSameDataSetsByNumber) {
   const RunResult dialogue = runTavrilInput(replayed, first.read("tavril.log"));
   EXPECT_EQ(dialogue.status, 1);
   EXPECT_TRUE(dialogue.output.ends_with(" END OF INPUT WHILE AN ANSWER IS PENDING\n"));
+}
+
+TEST(RetrieveCommand, DataSetsChosenByNumberThatNoListingShowedAreNamed) {
+  // The demo's water + ethanol: VLE data sets 1 and 2, LLE none, ACT data set 1.
+  struct Case {
+    std::vector<std::string> options;
+    std::string warnings;
+    const char* written;  // the VLE line of the session summary
+  };
+  const std::vector<Case> cases = {
+      {{"--databank", "VLE", "--select", "VLE=ddb:2,9"},
+       "tavril retrieve: warning: data set 9 of VLE chosen with --select ddb: was not listed\n",
+       "    VLE             2            1"},
+      // The choice for every databank: a number is missing when none of them listed it.
+      {{"--databank", "VLE,ACT", "--select", "ddb:1,7,8"},
+       "tavril retrieve: warning: data sets 7, 8 chosen with --select ddb: were not listed\n",
+       "    VLE             2            1"},
+      {{"--databank", "VLE", "--select", "ddb:1,2"}, "", "    VLE             2            2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warnings);
+    TempDir dir;
+    buildBank(dir, demoBankSource());
+    std::vector<std::string> args = {"retrieve", "WATER", "ETHANOL", "--quiet"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = runTavrilWithArguments(dir, args, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, c.warnings);
+    EXPECT_NE(r.output.find(c.written), std::string::npos) << r.output;
+  }
 }
 
 // Enabled once the session writes its DRS input file beside the target and renames it into place at a

@@ -118,6 +118,11 @@ TEST(RetrieveSession, TheDemoDatabanksWithBoundsChoicesAndModels) {
        {"1", "WATER", "ETHANOL", "ACETONE", "TOLUENE", "BENZENE", "CYCLOHEXANE", "", "Y", "5", "CO2", "", "N",
         "4", "", "", "", "ALL", "", "ALL", "", "Y", "5", "", "", "760", "", "", "", "ALL", "Y", "6", "", "", "", "",
         "ALL", "N", "Y", "3", "N", "N"}},
+      // Three models: the third, the one left, is taken without its menu, and no further question.
+      {"VLE and every model",
+       {"retrieve", "WATER", "ETHANOL", "--databank", "VLE", "--model", "UNIQUAC", "--model", "WILSON", "--model",
+        "NRTL", "--case"},
+       {"1", "WATER", "ETHANOL", "", "N", "1", "", "", "", "", "ALL", "N", "Y", "3", "Y", "1", "Y", "Y"}},
       // One component in the first pass: the dialogue asks for at least two and shows its menu again.
       {"GLE, the first component named alone in its pass",
        {"retrieve", "CO2", "WATER", "--databank", "GLE"},
