@@ -212,27 +212,34 @@ TEST(RetrieveCommand, ADatabankThatGrewGivesTheSameDataSetsByNumber) {
 }
 
 TEST(RetrieveCommand, DataSetsChosenByNumberThatNoListingShowedAreNamed) {
-  // The demo's water + ethanol: VLE data sets 1 and 2, LLE none, ACT data set 1.
+  // The demo's water + ethanol: VLE data sets 1 and 2, ACT data set 1; with acetone and toluene too,
+  // ACT data sets 1 to 3.
   struct Case {
+    std::vector<std::string> components;
     std::vector<std::string> options;
     std::string warnings;
     const char* written;  // the VLE line of the session summary
   };
   const std::vector<Case> cases = {
-      {{"--databank", "VLE", "--select", "VLE=ddb:2,9"},
+      {{}, {"--databank", "VLE", "--select", "VLE=ddb:2,9"},
        "tavril retrieve: warning: data set 9 of VLE chosen with --select ddb: was not listed\n",
        "    VLE             2            1"},
       // The choice for every databank: a number is missing when none of them listed it.
-      {{"--databank", "VLE,ACT", "--select", "ddb:1,7,8"},
+      {{}, {"--databank", "VLE,ACT", "--select", "ddb:1,7,8"},
        "tavril retrieve: warning: data sets 7, 8 chosen with --select ddb: were not listed\n",
        "    VLE             2            1"},
-      {{"--databank", "VLE", "--select", "ddb:1,2"}, "", "    VLE             2            2"},
+      {{}, {"--databank", "VLE", "--select", "ddb:1,2"}, "", "    VLE             2            2"},
+      // ACT's own choice: what ACT listed does not count for the choice of the others.
+      {{"ACETONE", "TOLUENE"}, {"--databank", "VLE,ACT", "--select", "ddb:2,3", "--select", "ACT=ddb:1"},
+       "tavril retrieve: warning: data set 3 chosen with --select ddb: was not listed\n",
+       "    VLE             2            1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.warnings);
     TempDir dir;
     buildBank(dir, demoBankSource());
     std::vector<std::string> args = {"retrieve", "WATER", "ETHANOL", "--quiet"};
+    args.insert(args.end(), c.components.begin(), c.components.end());
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult r = runTavrilWithArguments(dir, args, "");
     EXPECT_EQ(r.status, 0);
