@@ -248,20 +248,33 @@ TEST(RetrieveCommand, DataSetsChosenByNumberThatNoListingShowedAreNamed) {
   }
 }
 
+/// A demo databank whose pure-component file is cut after its count record and first records: the
+/// record of DDB number 10 cannot be read when the session loads the chosen components, after the
+/// components were looked up and the session files opened. Returns the run of WATER and 1-BUTANOL.
+RunResult runWithAnUnreadableComponent(const TempDir& dir) {
+  buildBank(dir, demoBankSource());
+  const std::string names = dir.read("TAVRIL.NAM");
+  const std::size_t line2 = names.find('\n') + 1;
+  const std::string pure = names.substr(line2, names.find('\n', line2) - line2);
+  std::filesystem::resize_file(dir.file(pure), 3 * 1056);
+  return runTavrilWithArguments(dir, {"retrieve", "WATER", "10", "--databank", "VLE", "--quiet"}, "");
+}
+
+TEST(RetrieveCommand, AFailedRunEndsWithItsLineAndStatusOne) {
+  TempDir dir;
+  const RunResult r = runWithAnUnreadableComponent(dir);
+  EXPECT_EQ(r.status, 1);
+  // The line that ends the run is shown also when only the summaries are.
+  EXPECT_EQ(r.output, " ERROR: PURE-COMPONENT FILE pure.dat: RECORD 11 (DDB NO. 10) CANNOT BE READ\n");
+}
+
 // Enabled once the session writes its DRS input file beside the target and renames it into place at a
 // normal end: on this branch the file is emptied when the session opens it.
 TEST(RetrieveCommand, DISABLED_AFailedRunLeavesThePreviousDrsFile) {
   TempDir dir;
-  buildBank(dir, demoBankSource());
   dir.write("drs.inp", "THE DRS INPUT FILE OF AN EARLIER RUN\n");
-  // The pure-component file cut after its count record and the first records: the record of DDB
-  // number 10 cannot be read when the session loads the chosen components.
-  const std::string names = dir.read("TAVRIL.NAM");
-  const std::string pure = names.substr(names.find('\n') + 1, names.find('\n', names.find('\n') + 1) - names.find('\n') - 1);
-  std::filesystem::resize_file(dir.file(pure), 3 * 1056);
-  const RunResult r = runTavrilWithArguments(dir, {"retrieve", "WATER", "10", "--databank", "VLE"}, "");
+  const RunResult r = runWithAnUnreadableComponent(dir);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find(" ERROR: PURE-COMPONENT FILE"), std::string::npos) << r.output;
   EXPECT_EQ(dir.read("drs.inp"), "THE DRS INPUT FILE OF AN EARLIER RUN\n");
 }
 
