@@ -240,18 +240,17 @@ int runTavril(std::istream& in, std::ostream& out) {
 }
 
 int runWholeSession(Session& s) {
-  Session* session = &s;
-  int status = std::max(0, runPart(*session, [&] { runSession(*session); }));
+  int status = std::max(0, runPart(s, [&] { runSession(s); }));
   // The DRS input and log files are closed whatever ended the run: what is still buffered is written,
   // and a failure to write it is reported like any other.
-  const int closed = runPart(*session, [&] {
-    session->console.setLog(nullptr);
-    session->drs.close();
-    session->log.close();
+  const int closed = runPart(s, [&] {
+    s.console.setLog(nullptr);
+    s.drs.close();
+    s.log.close();
   });
   status = std::max(status, closed);
-  session->console.endPendingLine();  // a run never ends with a prompt left open on its line
-  session->console.flush();
+  s.console.endPendingLine();  // a run never ends with a prompt left open on its line
+  s.console.flush();
   return status;
 }
 

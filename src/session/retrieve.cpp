@@ -92,6 +92,9 @@ bool yesOrNo(std::string_view value, const std::string& option) {
 }
 
 // The units a bound may be given in: pressures in pascal per unit, temperatures as T[degC] = a*T + b.
+// The databank tool reads unit texts with udunits2 and its unit database; tavril, linked statically and
+// lean, keeps this short table with the tool's definitions: 760 mmHg (and torr) are exactly one standard
+// atmosphere, 101325 Pa.
 struct Unit {
   const char* name;  // in upper case
   double factor;

@@ -119,6 +119,34 @@ TEST(RetrieveCommand, ComponentsThatNameNoneOrSeveralAreRefusedBeforeTheSession)
   EXPECT_EQ(filesIn(empty), std::set<std::string>{"answers.txt"});
 }
 
+TEST(RetrieveCommand, BoundsAreAnsweredInTheDialoguesUnits) {
+  // The VLE bound answers of water + ethanol: maximum and minimum pressure (mmHg), maximum and minimum
+  // temperature (degC), each at most 10 characters. 1 bar = 100000 / (101325 / 760) mmHg.
+  struct Case {
+    std::vector<std::string> options;
+    Answers bounds;
+  };
+  const std::vector<Case> cases = {
+      {{"--temperature", "68:104F", "--pressure", "1:2bar"}, {"1500.12337", "750.061683", "40", "20"}},
+      {{"--temperature", "298.15K:", "--pressure", ":101.325kPa"}, {"760", "", "", "25"}},
+      // 1 psi = 6894.757293168361 Pa = 51.7149325715071 mmHg (python3: 6894.757293168361 / (101325 / 760)).
+      {{"--temperature", "-10C:", "--pressure", "1psi:0.5atm"}, {"380", "51.7149326", "", "-10"}},
+      {{"--temperature", ":0", "--pressure", "100:"}, {"", "100", "1E-30", ""}},
+      {{"--temperature", "VLE=20:", "--temperature", "5:6C", "--pressure", "5torr:5"}, {"5", "5", "", "20"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[1]);
+    TempDir dir;
+    buildBank(dir, demoBankSource());
+    std::vector<std::string> args = {"retrieve", "WATER", "ETHANOL", "--databank", "VLE", "--select", "none"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = runTavrilWithArguments(dir, args, "");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    const Answers selection = {"1", "WATER", "ETHANOL", "", "N", "1"};
+    EXPECT_TRUE(dir.read("tavril.log").starts_with(lines(selection + c.bounds))) << dir.read("tavril.log");
+  }
+}
+
 TEST(RetrieveCommand, HelpListsEveryOptionWithAnExample) {
   TempDir dir;
   const RunResult r = runTavrilWithArguments(dir, {"retrieve", "--help"}, "");
