@@ -72,7 +72,7 @@ std::size_t systemRecordLength(std::int64_t typeCode) {
   }
 }
 
-void OPNDDB(Session& s) {
+void readNameFile(Session& s) {
   std::ifstream nameFile("TAVRIL.NAM");
   if (!nameFile) {
     int err = errno;
@@ -93,6 +93,12 @@ void OPNDDB(Session& s) {
   if (count < kNameFileLines) {
     throw RunEnd::failure("NAME FILE TAVRIL.NAM HAS " + std::to_string(count) + " LINES, 33 ARE NEEDED");
   }
+  // A DRS input file named for this run (tavril retrieve -o) stands in for the name file's line 6.
+  if (!s.drsFileOverride.empty()) s.files.names[6] = s.drsFileOverride;
+}
+
+void OPNDDB(Session& s) {
+  readNameFile(s);
 
   auto fail = [](const std::string& role, const std::string& name, int err) {
     throw RunEnd::failure(role + " " + name + " CANNOT BE OPENED (" + upperErrorText(err == 0 ? EIO : err) + ")");

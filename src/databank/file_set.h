@@ -57,6 +57,9 @@ struct FileSet {
   const FileSlot& slot(int n) const { return slots[static_cast<std::size_t>(n)]; }
 };
 
+/// Reads the 33 file names of the name file TAVRIL.NAM in the working directory into the file set;
+/// the session's DRS input file override, when given, replaces line 6.
+void readNameFile(Session& s);
 /// Reads the name file and opens the session files (DRS input, scratch, log, component property file).
 void OPNDDB(Session& s);
 /// Puts the files named by the use record into their slots and opens them.

@@ -32,6 +32,8 @@ struct Session {
   // The descriptor that console input reads from when it is the process's standard input, else -1:
   // a session replayed from its own log file leaves that file as it is.
   int consoleInputDescriptor = -1;
+  // The DRS input file this run writes in place of the name file's line 6 (empty: the name file's).
+  std::string drsFileOverride;
 
   // Session files.
   OutputFile drs;          // the DRS input file

@@ -15,6 +15,7 @@ namespace {
 
 const std::string kUsage = lines({
     "Usage: tavril",
+    "       tavril retrieve COMPONENT... --databank BANK[,BANK...] [options]",
     "       tavril --help | --version",
     "",
     "Retrieves experimental mixture data (VLE, LLE, HE, ACT, GLE, CPE) from a",
@@ -30,6 +31,8 @@ const std::string kUsage = lines({
     "  log file         records every answer line, so that tavril < tavril.log",
     "                   (the name on line 9) replays the session",
     "",
+    "  retrieve         runs one session answered from the command line instead",
+    "                   of the dialogue (see tavril retrieve --help)",
     "  --help           print this text and exit",
     "  --version        print the version and exit",
     "",
@@ -37,7 +40,7 @@ const std::string kUsage = lines({
 });
 
 std::string unexpected(const std::string& shown) {
-  return " ERROR: UNEXPECTED ARGUMENT \"" + shown + "\"; TAVRIL TAKES NO ARGUMENTS (SEE tavril --help)\n";
+  return " ERROR: UNEXPECTED ARGUMENT \"" + shown + "\"; TAVRIL TAKES NO ARGUMENTS BUT A COMMAND (SEE tavril --help)\n";
 }
 
 std::set<std::string> filesIn(const TempDir& dir) {
