@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "dump.h"
@@ -124,8 +125,13 @@ void runExport(const ExportOptions& o) {
     throw CommandError(e.what());
   }
   try {
-    if (!o.csv.empty()) replaceFile(o.csv, exportCsv(src));
-    if (!o.json.empty()) replaceFile(o.json, exportJson(src));
+    // Both files are written beside their targets first; either both replace their targets or neither does.
+    std::vector<std::unique_ptr<tavril::tools::PendingFile>> files;
+    if (!o.csv.empty()) files.push_back(std::make_unique<tavril::tools::PendingFile>(o.csv, exportCsv(src)));
+    if (!o.json.empty()) files.push_back(std::make_unique<tavril::tools::PendingFile>(o.json, exportJson(src)));
+    std::vector<tavril::tools::PendingFile*> all;
+    for (const auto& f : files) all.push_back(f.get());
+    tavril::tools::commitAll(all);
   } catch (const WriteError& e) {
     throw CommandError(e.what());
   }

@@ -20,6 +20,7 @@
 #include "commands.h"
 #include "dump.h"
 #include "output_dir.h"
+#include "pending_file.h"
 #include "source.h"
 #include "synth.h"
 #include "writer.h"
@@ -89,6 +90,7 @@ int checkCommand(const std::string& path, bool strict) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavril::tools::ignoreFileSizeSignal();
   CLI::App app{"Builds, checks, dumps and synthesises TAVRIL databank directories."};
   app.require_subcommand(1);
 
