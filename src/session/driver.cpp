@@ -114,6 +114,8 @@ void databankLoop(Session& s) {
     if (CHKOPN(s) != 0) {
       std::int64_t dataSetCount = 0;
       if (readDataSetCount(s, dataSetCount)) {
+        // From the first search on, the file written replaces the previous DRS input file at the end.
+        s.drs.replaceOnClose();
         SearchCounts counts = runSearch(s, dataSetCount);
         s.foundTotal[static_cast<std::size_t>(bank)] += counts.found;
         s.writtenTotal[static_cast<std::size_t>(bank)] += counts.written;
@@ -229,9 +231,11 @@ int runTavril(std::istream& in, std::ostream& out) {
   if (&in == &std::cin) session->consoleInputDescriptor = STDIN_FILENO;
   int status = std::max(0, runPart(*session, [&] { runSession(*session); }));
   // The DRS input and log files are closed whatever ended the run: what is still buffered is written,
-  // and a failure to write it is reported like any other.
+  // and a failure to write it is reported like any other. The DRS input file then replaces the
+  // previous one (when a search has begun and nothing failed to be written), and the scratch file goes.
   const int closed = runPart(*session, [&] {
     session->console.setLog(nullptr);
+    session->scratch.closeAndDelete();
     session->drs.close();
     session->log.close();
   });
