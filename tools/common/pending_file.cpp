@@ -47,6 +47,16 @@ fs::path writeTarget(const fs::path& named) {
 }
 
 PendingFile::PendingFile(const fs::path& named) : named_(named), target_(writeTarget(named)) {
+  // A device or a pipe (-o /dev/stdout) is written as it is: nothing is put beside it or renamed onto it.
+  struct stat info {};
+  if (::stat(target_.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    do {
+      fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) throw FileError("cannot write " + named_.string() + ": " + reason(errno));
+    direct_ = true;
+    return;
+  }
   fs::path directory = target_.parent_path();
   if (directory.empty()) directory = ".";
   std::string pattern = (directory / ("." + target_.filename().string() + ".XXXXXX")).string();
@@ -68,7 +78,8 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
     : named_(std::move(other.named_)),
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
-      fd_(other.fd_) {
+      fd_(other.fd_),
+      direct_(other.direct_) {
   other.temporary_.clear();
   other.fd_ = -1;
 }
@@ -107,6 +118,7 @@ void PendingFile::finish() {
 
 void PendingFile::commit() {
   finish();
+  if (direct_) return;
   if (temporary_.empty()) throw FileError("cannot write " + named_.string() + ": the file was given up");
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(reason(errno));
   temporary_.clear();
@@ -114,6 +126,11 @@ void PendingFile::commit() {
 
 void commitAll(std::span<PendingFile* const> files) {
   for (PendingFile* f : files) f->finish();
+  std::vector<PendingFile*> renamed;
+  for (PendingFile* f : files) {
+    if (!f->direct_) renamed.push_back(f);
+  }
+  files = renamed;
   if (files.size() == 1) {
     files[0]->commit();
     return;

@@ -18,7 +18,8 @@ namespace tavril::tools {
 /// for ever is taken as it stands; opening it then fails.
 std::filesystem::path writeTarget(const std::filesystem::path& named);
 
-/// A new file beside its target, removed again unless it is committed.
+/// A new file beside its target, removed again unless it is committed. A target that is a device or a
+/// pipe is written directly instead.
 class PendingFile {
  public:
   /// Creates the new file beside the target of `named` (see writeTarget). Throws FileError.
@@ -34,7 +35,7 @@ class PendingFile {
   void write(std::string_view text);
   /// Closes the new file: a failure to write it shows here at the latest. Throws FileError.
   void finish();
-  /// The new file, for a look at it before it is committed.
+  /// The new file, for a look at it before it is committed ("" for a device written directly).
   const std::filesystem::path& temporary() const { return temporary_; }
   /// Renames the finished file onto its target. Throws FileError.
   void commit();
@@ -47,6 +48,7 @@ class PendingFile {
   std::filesystem::path target_;  // after symbolic links
   std::filesystem::path temporary_;
   int fd_ = -1;
+  bool direct_ = false;  // a device or pipe, written as it is
 };
 
 /// Puts every file in place, or none of them: the files they replace are kept aside under a second
