@@ -52,7 +52,7 @@ void removeLeftNewFiles(const std::string& target) {
     const std::string name = entry->d_name;
     if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0) continue;
     const std::string path = (slash == std::string::npos ? std::string() : dir) + name;
-    const int fd = openRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW);
+    const int fd = openRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
