@@ -240,6 +240,29 @@ TEST(SessionFiles, AKilledSessionLeavesThePreviousDrsInputFileWhole) {
   EXPECT_FALSE(dir.exists("scratch.tmp"));
 }
 
+TEST(SessionFiles, ASessionKilledAtAnyMomentLeavesTheOldDrsInputFileOrTheNewOneWhole) {
+  TempDir reference;
+  buildBank(reference, demoBankSource());
+  ASSERT_EQ(runTavrilInput(reference, demoAnswers()).status, 0);
+  const std::string whole = maskDates(reference.read("drs.inp"));
+  TempDir dir;
+  buildBank(dir, demoBankSource());
+  dir.write("answers.txt", demoAnswers());
+  const std::string previous = "THE DRS INPUT FILE OF AN EARLIER SESSION\n";
+  // Killed after 0 to 96 ms: before the files are open, during the searches, during the copies of
+  // the scratch file into the DRS input file, at the end, or not at all (the whole session takes some
+  // tens of milliseconds).
+  for (int ms = 0; ms <= 96; ms += 6) {
+    SCOPED_TRACE("killed after " + std::to_string(ms) + " ms");
+    dir.write("drs.inp", previous);
+    const RunResult r = runCommand(quoted(TAVRIL_BIN) + " < answers.txt > /dev/null & A=$!; sleep 0.0" +
+                                       std::to_string(100 + ms).substr(1) + "; kill -KILL $A 2>/dev/null; wait $A",
+                                   dir.path());
+    const std::string drs = maskDates(dir.read("drs.inp"));
+    EXPECT_TRUE(drs == previous || drs == whole) << "status " << r.status << ", " << drs.size() << " bytes";
+  }
+}
+
 TEST(SessionFiles, TheScratchFileGoesAtEveryEnd) {
   const std::string toTheFirstSearchEnd = answersToTheFirstSearchEnd();
   struct Case {

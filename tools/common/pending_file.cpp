@@ -182,7 +182,8 @@ void commitAll(std::span<PendingFile* const> files) {
 
 void replaceFile(const fs::path& named, std::string_view text, const std::function<void(const fs::path& written)>& check) {
   PendingFile file(named, text);
-  if (check) check(file.temporary());
+  // A device or pipe has taken the text already: there is nothing to look at before it is in place.
+  if (check && !file.temporary().empty()) check(file.temporary());
   file.commit();
 }
 
