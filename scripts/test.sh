@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in a normal build, once with AddressSanitizer and
+# Sets up, checks the documentation's links and that a configure without the report's chart scripts
+# stops with one line, then builds and runs every test: once in a normal build, once with AddressSanitizer and
 # UndefinedBehaviorSanitizer (any sanitizer report fails the run); then installs the normal build into
 # a staging prefix, runs the demo from there and builds the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+scripts/check-links.sh
+scripts/check-configure.sh
 jobs=$(nproc)
 for preset in dev asan; do
   echo "=== $preset build ==="

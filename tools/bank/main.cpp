@@ -95,7 +95,8 @@ int checkCommand(const std::string& path, bool strict) {
 
 int main(int argc, char** argv) {
   tavril::tools::ignoreFileSizeSignal();
-  CLI::App app{"Builds, checks, dumps and synthesises TAVRIL databank directories."};
+  // Named as installed, not by the path it was started from.
+  CLI::App app{"Builds, checks, dumps and synthesises TAVRIL databank directories.", "tavril-bank"};
   app.require_subcommand(1);
 
   std::string source, outDir;

@@ -22,7 +22,9 @@ constexpr std::size_t kLargestFile = std::size_t{32} << 20;
 
 int main(int argc, char** argv) {
   tavril::tools::ignoreFileSizeSignal();
-  CLI::App app{"Writes an HTML report with charts and thermodynamic consistency tests of a DRS input file."};
+  // Named as installed, not by the path it was started from.
+  CLI::App app{"Writes an HTML report with charts and thermodynamic consistency tests of a DRS input file.",
+               "tavril-report"};
   std::string input;
   std::string output = "report.html";
   std::string jsonOutput;

@@ -192,7 +192,10 @@ TEST(ReportCommand, UnreadableInputAndUnwritableOutput) {
   EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"ew.inp"}));
   run = runReport(dir, "--help");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("DRSFILE"), std::string::npos);
+  // Started by its full path, named as installed.
+  const std::size_t usage = run.out.find("Usage:");
+  ASSERT_NE(usage, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(usage, run.out.find('\n', usage) - usage), "Usage: tavril-report [OPTIONS] DRSFILE");
 }
 
 }  // namespace
