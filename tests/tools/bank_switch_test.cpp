@@ -1,7 +1,7 @@
 // A build switches the whole databank or nothing: killed at every rename of its switch (by the build's
-// test hook), it leaves a directory that the program and `check` refuse with a line saying how to mend
-// it, and that the next build completes, whichever source it builds; staging directories of killed
-// builds are removed by the next build.
+// test hook), it leaves a directory that the program, `check`, `dump` and `export` refuse with a line
+// saying how to mend it, and that the next build completes, whichever source it builds; staging
+// directories of killed builds are removed by the next build.
 #include "tools/bank_support.h"
 
 namespace banktest {
@@ -55,9 +55,16 @@ TEST(BankSwitch, ABuildKilledAtEveryRenameIsCompletedByTheNextBuild) {
               " ERROR: DATABANK DIRECTORY . WAS LEFT HALF SWITCHED BY AN INTERRUPTED BUILD; RUN tavril-bank build AGAIN ON "
               "IT TO COMPLETE THE SWITCH\n");
     EXPECT_FALSE(fs::exists(bank / "drs.inp"));
-    const RunResult check = runBank("check " + q(bank), dir.path());
-    EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.err, "tavril-bank: " + bank.string() + ": " + message + "\n");
+    // So do the verbs that read it.
+    for (const std::string& verb :
+         {"check " + q(bank), "dump " + q(bank), "export " + q(bank) + " --csv " + q(dir / "out.csv")}) {
+      SCOPED_TRACE(verb);
+      const RunResult refused = runBank(verb, dir.path());
+      EXPECT_EQ(refused.status, 1);
+      EXPECT_EQ(refused.out, "");
+      EXPECT_EQ(refused.err, "tavril-bank: " + bank.string() + ": " + message + "\n");
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.csv"));
     // The next build completes the switch and then makes its own: of the small source again, or of the
     // demo source.
     const bool again = k % 2 == 0;

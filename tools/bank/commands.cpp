@@ -8,6 +8,7 @@
 #include "dump.h"
 #include "export.h"
 #include "import.h"
+#include "output_dir.h"
 #include "source.h"
 #include "source_merge.h"
 #include "source_text.h"
@@ -118,6 +119,8 @@ void runImport(const ImportOptions& o, std::ostream& out) {
 
 void runExport(const ExportOptions& o) {
   if (o.csv.empty() && o.json.empty()) throw CommandError("export needs --csv FILE or --json FILE");
+  // A half-switched databank holds files of two builds: its points belong to neither.
+  if (switchUnfinished(o.dir)) throw CommandError(unfinishedSwitchMessage(o.dir));
   Source src;
   try {
     src = readDirectory(o.dir, true);

@@ -168,6 +168,11 @@ int main(int argc, char** argv) {
   }
   if (check->parsed()) return checkCommand(checkPath, checkStrict);
   if (dump->parsed()) {
+    // A half-switched databank holds files of two builds: what it would print belongs to neither.
+    if (bank::switchUnfinished(dumpDir)) {
+      std::cerr << "tavril-bank: " << bank::unfinishedSwitchMessage(dumpDir) << "\n";
+      return 1;
+    }
     try {
       std::string text = bank::dumpDirectory(dumpDir);
       std::cout << text;
