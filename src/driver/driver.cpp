@@ -120,6 +120,8 @@ void databankLoop(Session& s) {
     if (CHKOPN(s) != 0) {
       std::int64_t dataSetCount = 0;
       if (readDataSetCount(s, dataSetCount)) {
+        // From the first search on, the file written replaces the previous DRS input file at the end.
+        s.drs.replaceOnClose();
         SearchCounts counts = runSearch(s, dataSetCount);
         s.foundTotal[static_cast<std::size_t>(bank)] += counts.found;
         s.writtenTotal[static_cast<std::size_t>(bank)] += counts.written;
@@ -239,12 +241,16 @@ int runTavril(std::istream& in, std::ostream& out) {
   return runWholeSession(*session);
 }
 
-int runWholeSession(Session& s) {
+int runWholeSession(Session& s, bool drsFileOnlyFromAWholeRun) {
   int status = std::max(0, runPart(s, [&] { runSession(s); }));
+  // A command run that failed leaves the previous DRS input file as it was, wherever it stopped.
+  if (drsFileOnlyFromAWholeRun && status != 0) s.drs.keepTarget();
   // The DRS input and log files are closed whatever ended the run: what is still buffered is written,
-  // and a failure to write it is reported like any other.
+  // and a failure to write it is reported like any other. The DRS input file then replaces the
+  // previous one (when a search has begun and nothing failed to be written), and the scratch file goes.
   const int closed = runPart(s, [&] {
     s.console.setLog(nullptr);
+    s.scratch.closeAndDelete();
     s.drs.close();
     s.log.close();
   });

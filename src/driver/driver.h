@@ -15,7 +15,8 @@ void runSession(Session& s);
 /// is the process's standard input and that is the log file, the log is left as it is.
 int runTavril(std::istream& in, std::ostream& out);
 /// Runs the session on a session state made ready (its console, its answerer) and returns the exit
-/// status, as runTavril does.
-int runWholeSession(Session& s);
+/// status, as runTavril does. With drsFileOnlyFromAWholeRun, a run that fails anywhere leaves the
+/// previous DRS input file as it was (the dialogue's early ends write what was found up to there).
+int runWholeSession(Session& s, bool drsFileOnlyFromAWholeRun = false);
 
 }  // namespace tavril

@@ -544,7 +544,7 @@ int runRetrieve(std::span<const std::string_view> args, std::ostream& out, std::
   RetrieveAnswerer answerer(std::move(command.answers));
   session->console.setAnswerer(&answerer);
   session->console.showOnlySummaries(command.quiet);
-  const int status = runWholeSession(*session);
+  const int status = runWholeSession(*session, true);
   if (!out) {
     writeError(err, "standard output cannot be written");
     return 1;

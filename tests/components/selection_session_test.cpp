@@ -81,8 +81,9 @@ std::string waterAndEthanolText() {
 TEST(SelectionSession, EveryWayOfNamingEndsAtTheDatabankMenu) {
   TempDir dir;
   buildBank(dir, bankSource("vle: {}\n"));
-  // An existing DRS input file is written again from its first line.
-  dir.write("drs.inp", std::string(200, 'X') + "\n" + std::string(20, '\n'));
+  // An existing DRS input file: the session ends before its first search, and leaves it as it was.
+  const std::string earlier = std::string(200, 'X') + "\n" + std::string(20, '\n');
+  dir.write("drs.inp", earlier);
   std::vector<std::int64_t> xa;
   for (std::int64_t n = 15; n <= 34; ++n) xa.push_back(n);
   const RunResult r = runTavril(dir, {"1", "METH?", "q", "0", "?OL", "3", "?ANOL?", "0", "?", "XA?", "0", "X?", "",
@@ -98,7 +99,7 @@ TEST(SelectionSession, EveryWayOfNamingEndsAtTheDatabankMenu) {
                 "\n * DDB NO.   14 IS NO LONGER USED. IT IS REPLACED BY:    3\n" + dialogue.selected(3) + d +
                 " ERROR: DUPLICATE COMPONENT\n" + d + dialogue.summary({10, 3}) + kMore + kDatabankMenu +
                 sessionSummary({10, 3}) + kNoData);
-  EXPECT_EQ(dir.read("drs.inp"), kTrailer);
+  EXPECT_EQ(dir.read("drs.inp"), earlier);
 }
 
 TEST(SelectionSession, FewerThanTwoComponents) {
@@ -177,7 +178,8 @@ TEST(SelectionSession, DatabankFilesThatDoNotOpen) {
     const RunResult r = runTavril(dir, answers);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(maskDates(r.output), bannerText() + waterAndEthanolText() + c.expected + sessionSummary({1, 2}) + kNoData);
-    EXPECT_EQ(dir.read("drs.inp"), kTrailer);
+    // No databank could be searched: the DRS input file stays as it was (none, so an empty one).
+    EXPECT_EQ(dir.read("drs.inp"), "");
   }
 }
 

@@ -49,13 +49,14 @@ TEST(SessionDriver, FewerThanTwoComponents) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     buildBank(dir, kTwoComponents);
+    dir.write("drs.inp", "THE DRS INPUT FILE OF AN EARLIER SESSION\n");
     RunResult r = runTavrilInput(dir, c.input);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(maskDates(r.output), bannerText() + c.console);
-    // The run stops at once: no component summary, no trailer, and the scratch file is not deleted.
-    EXPECT_TRUE(dir.exists("drs.inp"));
-    EXPECT_EQ(dir.read("drs.inp"), "");
-    EXPECT_TRUE(dir.exists("scratch.tmp"));
+    // The run stops at once: no component summary, no trailer; the run ends before its first search, so
+    // the earlier DRS input file stays as it was, and the scratch file is removed as at every end.
+    EXPECT_EQ(dir.read("drs.inp"), "THE DRS INPUT FILE OF AN EARLIER SESSION\n");
+    EXPECT_FALSE(dir.exists("scratch.tmp"));
   }
 }
 
@@ -88,7 +89,8 @@ TEST(SessionDriver, NameFileMissingOrShort) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, " ERROR: NAME FILE TAVRIL.NAM CANNOT BE OPENED (NO SUCH FILE OR DIRECTORY)\n");
   }
-  for (int count : {0, 12, 32}) {
+  // One line too many (a line written twice) is refused too: it would shift every file below it.
+  for (int count : {0, 12, 32, 34}) {
     SCOPED_TRACE(std::to_string(count) + " lines");
     TempDir dir;
     std::string nameFile;
@@ -105,6 +107,7 @@ TEST(SessionDriver, NameFileMissingOrShort) {
 TEST(SessionDriver, ExitAtTheFirstDatabankMenu) {
   TempDir dir;
   buildBank(dir, kTwoComponents);
+  dir.write("drs.inp", "THE DRS INPUT FILE OF AN EARLIER SESSION\n");
   RunResult r = runTavril(dir, {"3", "1", "2", "", "N", "0"});
   const std::string water = "WATER           ";
   const std::string ethanol = "ETHANOL         ";
@@ -123,7 +126,8 @@ TEST(SessionDriver, ExitAtTheFirstDatabankMenu) {
       "\n NO DATA HAVE BEEN FOUND IN THE DATABANK(S) SEARCHED\n";
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(maskDates(r.output), expected);
-  EXPECT_EQ(dir.read("drs.inp"), lines({";", "IN-UNITS  SI  TEMP=C  PRES=MMHG", ";", ";", ";"}));
+  // No search has begun: the trailer the session ends with does not replace the earlier DRS input file.
+  EXPECT_EQ(dir.read("drs.inp"), "THE DRS INPUT FILE OF AN EARLIER SESSION\n");
   EXPECT_FALSE(dir.exists("scratch.tmp"));
 }
 

@@ -298,7 +298,7 @@ TEST(RetrieveCommand, AFailedRunEndsWithItsLineAndStatusOne) {
 
 // Enabled once the session writes its DRS input file beside the target and renames it into place at a
 // normal end: on this branch the file is emptied when the session opens it.
-TEST(RetrieveCommand, DISABLED_AFailedRunLeavesThePreviousDrsFile) {
+TEST(RetrieveCommand, AFailedRunLeavesThePreviousDrsFile) {
   TempDir dir;
   dir.write("drs.inp", "THE DRS INPUT FILE OF AN EARLIER RUN\n");
   const RunResult r = runWithAnUnreadableComponent(dir);

@@ -582,8 +582,8 @@ TEST_F(VleManyGroups, TheSessionIsTheSameOnOneProcessorAndOnMany) {
 
 // The DRS input file reaches the file size limit (256 KiB) while the data groups are copied into it:
 // the run ends at the write that goes past it, after the console lines of every data group's reference
-// lookup (the data groups were all prepared, formatted and collected before the copy), and the file
-// holds its first 256 KiB, on one processor as on many.
+// lookup (the data groups were all prepared, formatted and collected before the copy), and the previous
+// DRS input file stays whole, with nothing left beside it, on one processor as on many.
 TEST_F(VleManyGroups, ADrsInputFileThatCannotTakeTheDataGroupsEndsTheRunAfterTheLinesOfEveryGroup) {
   if (runCommand("command -v taskset").status != 0) GTEST_SKIP() << "taskset is not at hand";
   const RunResult whole = run("");
@@ -602,7 +602,8 @@ TEST_F(VleManyGroups, ADrsInputFileThatCannotTakeTheDataGroupsEndsTheRunAfterThe
     const int shown = occurrences(r.output, "    ** NOT USED **\n") + occurrences(r.output, " **** NO \"@\" FOUND\n") +
                       occurrences(r.output, "  WRONG JOURNAL CITATION NUMBER\n");
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(maskDates(dir.read("drs.inp")), wholeDrs.substr(0, kLimit));
+    EXPECT_EQ(maskDates(dir.read("drs.inp")), wholeDrs);
+    EXPECT_EQ(runCommand("ls -A | grep -c '^\\.drs\\.inp\\.'", dir.path()).output, "0\n");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "drs_reader.h"
 #include "output_file.h"
@@ -20,6 +21,7 @@ constexpr std::size_t kLargestFile = std::size_t{32} << 20;
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavril::tools::ignoreFileSizeSignal();
   // Named as installed, not by the path it was started from.
   CLI::App app{"Writes an HTML report with charts and thermodynamic consistency tests of a DRS input file.",
                "tavril-report"};
@@ -68,8 +70,9 @@ int main(int argc, char** argv) {
     PendingFile html(output, htmlPage(report));
     std::optional<PendingFile> json;
     if (!jsonOutput.empty()) json.emplace(jsonOutput, jsonText(resultsJson(report), 2) + "\n");
-    html.commit();
-    if (json) json->commit();
+    std::vector<PendingFile*> both{&html};
+    if (json) both.push_back(&*json);
+    tavril::tools::commitAll(both);
   } catch (const WriteError& e) {
     std::cerr << "tavril-report: " << e.what() << "\n";
     return 1;
