@@ -163,17 +163,18 @@ TEST(BankExport, TextsFromElsewhereAreEscapedAndQuoted) {
                               "  references: [{number: 1, journal: 1, text: \"SOMEONE@ 1 (2000) 2 DOI 10.1000/a\\\"b\"}]\n"
                               "  datasets: [{components: [1, 2], temperature: 25, reference: 1, points: [[0.5, 1.0]]}]\n");
   // A component list written elsewhere: a control character, an e with an acute accent in UTF-8 and a
-  // byte that is no UTF-8 (read as Latin-1), in the name of DDB number 1 (columns 45-92).
+  // byte that is no UTF-8 (read as U+FFFD, as the report reads it), in the name of DDB number 1
+  // (columns 45-92).
   std::string list = readText(bank / "complist.txt");
   list.replace(44, 7, std::string("N\x01\xc3\xa9\xff\"<", 7));
   writeText(bank / "complist.txt", list);
   const Exported e = exportOf(dir, bank);
   const json& set = e.data.at("datasets").at(0);
   EXPECT_EQ(set.at("components")[0].at("alias"), "A\"B\\C");
-  EXPECT_EQ(set.at("components")[0].at("name"), "N\x01\xc3\xa9\xc3\xbf\"<");
+  EXPECT_EQ(set.at("components")[0].at("name"), "N\x01\xc3\xa9\xef\xbf\xbd\"<");
   EXPECT_EQ(set.at("reference").at("doi"), "10.1000/a\"b");
   const std::string text = readText(dir / "out.json");
-  EXPECT_NE(text.find(R"("name": "N\u0001\u00e9\u00ff\"<")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("name": "N\u0001\u00e9\ufffd\"<")"), std::string::npos) << text;
   EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80 && (c >= 0x20 || c == '\n'); }));
   EXPECT_NE(e.csv.find("HE,1,0,1,,\"A\"\"B\\C\",\"X,Y\","), std::string::npos) << e.csv;
   EXPECT_NE(e.csv.find(",0.5,0.5,,,1,J/mol,\"SOMEONE, J. 1 (2000) 2 DOI 10.1000/a\"\"b\",\"10.1000/a\"\"b\"\r\n"), std::string::npos) << e.csv;

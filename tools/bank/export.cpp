@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "units.h"
+#include "utf8.h"
 
 namespace bank {
 
@@ -73,33 +74,8 @@ std::string numberText(const Num& n) {
   return s;
 }
 
-/// The text as valid UTF-8: a byte that starts no valid sequence is read as the Latin-1 character it is.
-std::string validUtf8(const std::string& s) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) >> 6) == 2;
-    if (ok && len > 1) {
-      // Overlong forms, surrogates and values above U+10FFFF are not characters.
-      std::uint32_t cp = c & (0x7f >> len);
-      for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-      const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-      ok = cp >= least[len] && cp <= 0x10ffff && !(cp >= 0xd800 && cp <= 0xdfff);
-    }
-    if (ok) {
-      out.append(s, i, len);
-      i += len;
-    } else {
-      out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-      ++i;
-    }
-  }
-  return out;
-}
+/// The text as valid UTF-8: bytes that are no UTF-8 read as U+FFFD, as the report reads them.
+std::string validUtf8(const std::string& s) { return tavril::tools::decodedUtf8(s); }
 
 std::string trimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -378,7 +354,7 @@ class Collector {
 using Json = nlohmann::ordered_json;
 
 /// A text for the JSON document: nlohmann takes UTF-8 only, so bytes that are no UTF-8 are read as
-/// Latin-1 first, as the CSV does.
+/// U+FFFD first, as the CSV does.
 Json jsonText(const std::optional<std::string>& s) { return s ? Json(validUtf8(*s)) : Json(nullptr); }
 
 /// A number as its text says (a whole number stays one); null when it has none.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "drs_model.h"
+#include "utf8.h"
 
 namespace tavril::report {
 
@@ -29,6 +30,6 @@ class ReadError : public std::runtime_error {
 DrsFile readDrs(std::string_view text);
 
 /// The text with bytes that are not UTF-8 replaced by U+FFFD, as readDrs reads it.
-std::string decodedUtf8(std::string_view text);
+using tools::decodedUtf8;
 
 }  // namespace tavril::report
