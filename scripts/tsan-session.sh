@@ -2,8 +2,9 @@
 # A session on a large synthetic VLE databank, run by the ThreadSanitizer build (build/tsan, after
 # `cmake --build --preset tsan`): the components A and B chosen, VLE searched without and with bounds
 # (the second search takes its candidates from the first one's memo), every data set listed and written.
-# It runs on every processor and again on one; any ThreadSanitizer report, or a session that does not
-# write every data set it found, fails it.
+# It runs on every processor and again on two (the workers then often hand a chunk to a caller that
+# waits for it; on one processor the caller reads the chunks itself); any ThreadSanitizer report, or
+# a session that does not write every data set it found, fails it.
 #   scripts/tsan-session.sh [BUILD_DIR]     (default: build/tsan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,8 +42,11 @@ pages() { local n=$1; if ((n <= 10)); then echo 1; else echo $((1 + (n - 10 + 18
   printf '%s\n' N N N
 } > "$work/answers.txt"
 
-first_cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
-for cpus in all "$first_cpu"; do
+# The first two processors this script may run on ("0-14" or "0,3,5").
+mapfile -t mine < <(taskset -pc $$ | sed 's/.*: *//' | tr ',' '\n' |
+  awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); ++c) print c }' | head -2)
+two=${mine[0]},${mine[1]:-${mine[0]}}
+for cpus in all "$two"; do
   launch=()
   [[ $cpus == all ]] || launch=(taskset -c "$cpus")
   status=0
@@ -55,4 +59,4 @@ for cpus in all "$first_cpu"; do
       { echo "tsan-session: the session on processors $cpus did not write the $n data sets found"; exit 1; }
   done
 done
-echo "tsan-session: ${found[0]} and ${found[1]} data sets found and written on every processor and on one ($datasets data sets)"
+echo "tsan-session: ${found[0]} and ${found[1]} data sets found and written on every processor and on two ($datasets data sets)"

@@ -118,6 +118,11 @@ void RecordScan::startWorkers(std::int64_t chunks) {
     ownThreads_ = std::make_unique<WorkerThreads>(std::min(kMaxWorkers, usableProcessors()));
     threads_ = ownThreads_.get();
   }
+  if (usableProcessors() == 1) {
+    slots_.push_back(std::make_unique<Chunk>());
+    callerBuffer_ = pieceBuffer();
+    return;
+  }
   workers_ = static_cast<unsigned>(std::min<std::int64_t>({kMaxWorkers, threads_->count(), chunks_}));
   for (unsigned i = 0; i < workers_ * kSlotsPerWorker; ++i) {
     slots_.push_back(std::make_unique<Chunk>());
@@ -141,13 +146,18 @@ void RecordScan::prepareWorkerThread() noexcept {
   }
 }
 
+PageBuffer RecordScan::pieceBuffer() const {
+  if (fromMemo_) return PageBuffer();
+  const std::size_t length = file_.recordLength();
+  const std::int64_t pieceRecords = std::min(
+      chunkRecords_, std::max<std::int64_t>(1, static_cast<std::int64_t>(kPieceBytes / std::max<std::size_t>(length, 1))));
+  return PageBuffer(static_cast<std::size_t>(pieceRecords) * length);
+}
+
 void RecordScan::work() {
   std::int64_t chunk = -1;  // the chunk being read
   try {
-    const std::size_t length = file_.recordLength();
-    const std::int64_t pieceRecords = std::min(
-        chunkRecords_, std::max<std::int64_t>(1, static_cast<std::int64_t>(kPieceBytes / std::max<std::size_t>(length, 1))));
-    PageBuffer buffer = fromMemo_ ? PageBuffer() : PageBuffer(static_cast<std::size_t>(pieceRecords) * length);
+    PageBuffer buffer = pieceBuffer();
     readChunks(buffer, chunk);
   } catch (...) {
     // No room for a buffer or for the records kept, or what a filter or a fetch threw.
@@ -338,6 +348,10 @@ bool RecordScan::nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched) 
 }
 
 void RecordScan::awaitReady(Chunk& slot) {
+  if (workers_ == 0) {
+    readOwnChunk(slot);
+    return;
+  }
   // A chunk is often ready already, the workers being ahead of the caller: the caller then takes it
   // without the lock. Otherwise it sleeps until the chunk's worker wakes it. (Looking again and again
   // for a while first saved nothing measurable on many processors and cost a third of the session on
@@ -359,6 +373,22 @@ void RecordScan::awaitReady(Chunk& slot) {
     lock.unlock();
     std::rethrow_exception(failure);
   }
+}
+
+void RecordScan::readOwnChunk(Chunk& slot) {
+  try {
+    if (hooks_ != nullptr && hooks_->chunkTaken) hooks_->chunkTaken(chunk_);
+    slot.startOver();
+    if (fromMemo_) {
+      takeFromMemo(chunk_, slot);
+    } else {
+      readChunk(chunk_, slot, callerBuffer_);
+    }
+  } catch (...) {
+    ended_ = true;
+    throw;
+  }
+  slot.ready.store(true, std::memory_order_relaxed);
 }
 
 void RecordScan::handBack(Chunk& slot) {

@@ -64,7 +64,9 @@ class RecordScan {
   /// filter key) gives its records and end without reading the file; otherwise the scan reads the file
   /// and leaves what it kept in the memo. A fetch runs for every record kept, from the file or from the
   /// memo. The workers are threads of `threads` (a scan without them starts threads of its own);
-  /// NoWorkerThread when no thread can be had.
+  /// NoWorkerThread when no thread can be had. A process that may run on one processor only reads
+  /// the chunks on the calling thread, one at a time as it needs them: a worker would only take turns
+  /// with the caller there, each turn a sleep and a wake-up.
   RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
              RecordScanMemo* memo = nullptr, std::string filterKey = {}, Fetch fetch = nullptr,
              WorkerThreads* threads = nullptr, const Hooks* hooks = nullptr);
@@ -119,8 +121,11 @@ class RecordScan {
   /// chunk's place; no chunk behind it is read.
   void fail(std::int64_t chunk, std::exception_ptr failure);
   void readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer);
-  /// Waits until the caller's chunk is ready; throws what its worker threw when it never will be.
+  /// Waits until the caller's chunk is ready (without workers, reads it); throws what its worker threw
+  /// when it never will be.
   void awaitReady(Chunk& slot);
+  void readOwnChunk(Chunk& slot);
+  PageBuffer pieceBuffer() const;
   /// Hands the caller's chunk back to the workers, for the chunk a ring of slots later.
   void handBack(Chunk& slot);
   void takeFromMemo(std::int64_t chunk, Chunk& slot);
@@ -142,7 +147,8 @@ class RecordScan {
   std::int64_t chunks_ = 0;
   Filter keep_;
   Fetch fetch_;
-  unsigned workers_ = 0;
+  unsigned workers_ = 0;      // none: the caller reads the chunks itself
+  PageBuffer callerBuffer_;  // its buffer then
   std::vector<std::unique_ptr<Chunk>> slots_;  // chunk c goes into slot c % slots
   // Guards stop_, cut_, nextChunk_, aheadBytes_, front_, who waits, and the chunks' turns and ready
   // flags (which the caller also reads without it, to see a chunk become ready). Nobody is woken who

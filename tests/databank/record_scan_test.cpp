@@ -1,12 +1,14 @@
 // The filtered scan of consecutive records (worker threads read ahead, the caller takes the records kept
 // in file order) and the record file's straight reads of runs of records underneath it.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -68,6 +70,31 @@ std::vector<std::int64_t> expectedKept(std::int64_t first, std::int64_t last, st
   return numbers;
 }
 
+/// Keeps the calling thread, and so the scans it makes, on one processor (the first it may use) while it
+/// lives.
+class OnOneProcessor {
+ public:
+  OnOneProcessor() {
+    CPU_ZERO(&before_);
+    EXPECT_EQ(::sched_getaffinity(0, sizeof before_, &before_), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+      if (CPU_ISSET(c, &before_)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    }
+    EXPECT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  }
+  ~OnOneProcessor() { ::sched_setaffinity(0, sizeof before_, &before_); }
+  OnOneProcessor(const OnOneProcessor&) = delete;
+  OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
 /// The file of kRecords records, made once.
 const std::string& manyRecords() {
   static const std::string text = asString(recordsFile(kRecords));
@@ -105,11 +132,18 @@ TEST_F(RecordScanTest, GivesTheRecordsKeptInFileOrder) {
       {"a range from record 0: no record before 1 is read", 0, 100, all, 0},
       {"an empty range", 10, 9, all, 10},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    RecordScan scan(file, c.first, c.last, [&](Bytes record) { return c.keep(getI64(record, 0)); });
-    EXPECT_EQ(scanAll(scan), c.first < 1 ? std::vector<std::int64_t>{} : expectedKept(c.first, c.last, kRecords, c.keep));
-    EXPECT_EQ(scan.end(), c.end);
+  // On one processor the caller reads the chunks itself: it needs no worker thread at all.
+  WorkerThreads noThreads(0);
+  for (const bool oneProcessor : {false, true}) {
+    std::optional<OnOneProcessor> pinned;
+    if (oneProcessor) pinned.emplace();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what + (oneProcessor ? ", on one processor" : ""));
+      RecordScan scan(file, c.first, c.last, [&](Bytes record) { return c.keep(getI64(record, 0)); }, nullptr, {},
+                      nullptr, oneProcessor ? &noThreads : nullptr);
+      EXPECT_EQ(scanAll(scan), c.first < 1 ? std::vector<std::int64_t>{} : expectedKept(c.first, c.last, kRecords, c.keep));
+      EXPECT_EQ(scan.end(), c.end);
+    }
   }
 }
 
@@ -210,26 +244,32 @@ TEST_F(RecordScanTest, FetchesForEveryRecordKeptFromTheFileAndFromAMemo) {
   };
   const auto keep = [](std::int64_t r) { return r % 7 == 1; };
   const RecordScan::Filter filter = [&](Bytes record) { return keep(getI64(record, 0)); };
-  RecordScanMemo memo;
-  memo.settleTime = std::chrono::nanoseconds(0);
-  for (const char* from : {"the file", "the memo"}) {
-    SCOPED_TRACE(from);
-    RecordScan scan(file, 1, kRecords, filter, &memo, "key", fetch);
-    std::vector<std::int64_t> numbers;
-    std::int64_t n = 0;
-    Bytes record;
-    Bytes fetched;
-    while (scan.next(n, record, fetched)) {
-      numbers.push_back(n);
-      ASSERT_TRUE(sound(n, record)) << n;
-      ASSERT_EQ(fetched.size(), static_cast<std::size_t>(8 * (n % 3))) << n;
-      for (std::size_t at = 0; at < fetched.size(); at += 8) ASSERT_EQ(getI64(fetched, at), 3 * n) << n;
+  for (const bool oneProcessor : {false, true}) {
+    std::optional<OnOneProcessor> pinned;
+    if (oneProcessor) pinned.emplace();
+    dir.write("f.sys", manyRecords());
+    ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+    RecordScanMemo memo;
+    memo.settleTime = std::chrono::nanoseconds(0);
+    for (const char* from : {"the file", "the memo"}) {
+      SCOPED_TRACE(std::string(from) + (oneProcessor ? ", on one processor" : ""));
+      RecordScan scan(file, 1, kRecords, filter, &memo, "key", fetch);
+      std::vector<std::int64_t> numbers;
+      std::int64_t n = 0;
+      Bytes record;
+      Bytes fetched;
+      while (scan.next(n, record, fetched)) {
+        numbers.push_back(n);
+        ASSERT_TRUE(sound(n, record)) << n;
+        ASSERT_EQ(fetched.size(), static_cast<std::size_t>(8 * (n % 3))) << n;
+        for (std::size_t at = 0; at < fetched.size(); at += 8) ASSERT_EQ(getI64(fetched, at), 3 * n) << n;
+      }
+      EXPECT_EQ(numbers, expectedKept(1, kRecords, kRecords, keep));
+      EXPECT_EQ(scan.end(), kRecords + 1);
+      EXPECT_TRUE(memo.complete);
+      // Emptied on disk, the file cannot give its records again: the second scan has them from the memo.
+      ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), 0), 0);
     }
-    EXPECT_EQ(numbers, expectedKept(1, kRecords, kRecords, keep));
-    EXPECT_EQ(scan.end(), kRecords + 1);
-    EXPECT_TRUE(memo.complete);
-    // Emptied on disk, the file cannot give its records again: the second scan has them from the memo.
-    ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), 0), 0);
   }
 }
 
@@ -312,9 +352,15 @@ TEST_F(RecordScanTest, WhatAWorkerThrowsComesOutAfterTheRecordsBeforeItsChunk) {
       {"the last chunk, four workers", 4, Where::chunkTaken, kLastChunk},
       {"a fetch inside a chunk, four workers", 4, Where::fetch, 7},
       {"a fetch for records of a memo, four workers", 4, Where::memo, 3},
+      {"a chunk inside, on one processor", 0, Where::chunkTaken, 5},
+      {"a fetch inside a chunk, on one processor", 0, Where::fetch, 7},
+      {"a fetch for records of a memo, on one processor", 0, Where::memo, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // No workers: the scan on one processor, where the caller reads the chunks.
+    std::optional<OnOneProcessor> pinned;
+    if (c.workers == 0) pinned.emplace();
     WorkerThreads threads(c.workers);
     RecordScanMemo memo;
     memo.settleTime = std::chrono::nanoseconds(0);

@@ -7,11 +7,14 @@
 #include <string>
 
 #include "support/session_harness.h"
+#include "threads/worker_threads.h"
 
 namespace tavril::testing {
 namespace {
 
 TEST(NoThreadsSession, TheFirstScanEndsTheRunWithTheProgramsOwnLine) {
+  // (On one processor the scan reads on the session's own thread and needs none.)
+  if (usableProcessors() < 2) GTEST_SKIP() << "one processor: the scan starts no threads";
   TempDir dir;
   buildBank(dir, demoBankSource());
   const RunResult whole = runTavrilInput(dir, demoAnswers());
