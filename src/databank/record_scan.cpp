@@ -354,8 +354,8 @@ void RecordScan::awaitReady(Chunk& slot) {
   }
   // A chunk is often ready already, the workers being ahead of the caller: the caller then takes it
   // without the lock. Otherwise it sleeps until the chunk's worker wakes it. (Looking again and again
-  // for a while first saved nothing measurable on many processors and cost a third of the session on
-  // one, where the worker waits for the processor the caller spins on.)
+  // for 50 us first saved nothing measurable on many processors, and on few it kept the worker from
+  // the processor the caller spun on: a fifth of the session's time on one.)
   if (slot.ready.load(std::memory_order_acquire)) return;
   std::unique_lock lock(mutex_);
   // The worker of this chunk may wait for its slot, or for room, since a hand-back that woke nobody.
