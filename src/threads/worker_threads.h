@@ -14,8 +14,9 @@
 
 namespace tavril {
 
-/// The processors this process may run on (at least 1): a session started on a few processors of a
-/// larger machine uses no more worker threads than it has processors.
+/// The processors this process may run on (at least 1; those of the calling thread's affinity): a
+/// session started on a few processors of a larger machine uses no more worker threads than it has
+/// processors.
 unsigned usableProcessors();
 
 /// Work that cannot be done without a thread of its own found none to be had (the system allows no
