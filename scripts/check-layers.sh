@@ -37,7 +37,6 @@ known_upward=(
   "src/session/session.h databank/support.h"              # the state holds the support layer's texts
   "src/session/component_table.h databank/pure_component.h"  # a slot holds its pure-component record
   "src/session/dialogue.cpp databank/support.h"           # answers are upper-cased with DMS_STRUPR
-  "src/session/session.h databank/worker_threads.h"       # goes when the worker threads move to src/threads/
 )
 
 declare -A level known used

@@ -25,9 +25,9 @@
 #include "databank/references.h"
 #include "databank/storage.h"
 #include "search/found_list.h"
-#include "search/in_order.h"
 #include "search/searches.h"
 #include "session/session.h"
+#include "threads/in_order.h"
 
 namespace tavril {
 

@@ -14,12 +14,12 @@
 #include "databank/record_file.h"
 #include "databank/record_scan.h"
 #include "databank/support.h"
-#include "databank/worker_threads.h"
 #include "session/component_table.h"
 #include "session/console.h"
 #include "session/labels.h"
 #include "session/output_file.h"
 #include "session/scratch_file.h"
+#include "threads/worker_threads.h"
 
 namespace tavril {
 
