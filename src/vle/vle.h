@@ -10,12 +10,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "components/component_table.h"
 #include "databank/bytes.h"
 #include "databank/references.h"
 #include "databank/storage.h"
 #include "layout/layout.h"
 #include "search/found_list.h"
+#include "session/component_table.h"
 #include "session/labels.h"
 #include "session/scratch_file.h"
 

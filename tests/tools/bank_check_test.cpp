@@ -88,6 +88,11 @@ TEST(BankCheck, ErrorsRefuseTheBuildWithOneLineEach) {
       {"mole fractions adding up to more than 1",
        bank("he", "    - {components: [1, 2, 3], temperature: 25, reference: 1, points: [[0.7, 0.5, 100]]}\n"),
        {"13: error: HE data set 1 point 1: x1 + x2 = 1.2 is above 1"}},
+      // Rounding may take a sum past 1 by 1e-4 at most: 1.0005 is refused, 1.00005 passes.
+      {"mole fractions adding up to just above 1, either side of the rounding allowed",
+       bank("he", "    - {components: [1, 2, 3], temperature: 25, reference: 1, points: [[0.5, 0.5005, 100]]}\n"
+                  "    - {components: [1, 2, 3], temperature: 25, reference: 1, points: [[0.5, 0.50005, 100]]}\n"),
+       {"13: error: HE data set 1 point 1: x1 + x2 = 1.0005 is above 1"}},
       {"LLE amounts in mole percent",
        bank("lle", "    - components: [1, 2, 4]\n      reference: 1\n      points:\n"
                    "        - {mask: 3, t: 25, phases: [[120, 0], [60, 50]]}\n"),
@@ -124,6 +129,10 @@ TEST(BankCheck, ErrorsRefuseTheBuildWithOneLineEach) {
       {"more points than the program holds",
        bank("cpe", "    - {components: [1, 2], temperature: 25, reference: 1, points: " + points(151, "[0.5, -1]") + "}\n"),
        {"13: error: CPE data set 1 has 151 points; the program holds at most 150"}},
+      {"as many points as the program holds, and one more",
+       bank("cpe", "    - {components: [1, 2], temperature: 25, reference: 1, points: " + points(150, "[0.5, -1]") + "}\n" +
+                   "    - {components: [1, 2], temperature: 25, reference: 1, points: " + points(151, "[0.5, -1]") + "}\n"),
+       {"14: error: CPE data set 2 has 151 points; the program holds at most 150"}},
       {"VLE kind", bank("vle", "    - {components: [1, 2], kind: 12, fixed: 760, reference: 1, points: [[0.5, 0.5, 90]]}\n"),
        {"13: error: VLE data set 1 has kind 12; the program interprets the VLE kinds 1 to 9"}},
       {"GLE codes",

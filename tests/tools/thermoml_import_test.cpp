@@ -10,15 +10,9 @@ namespace {
 
 TEST(ThermoMlFiles, ValidateAgainstTheSchema) {
   if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
-  // The schema lives in the shared folder beside the repository (or beside the folder of work trees).
-  fs::path xsd;
-  for (fs::path up = fs::path(TAVRIL_SOURCE_DIR); up.has_relative_path(); up = up.parent_path()) {
-    if (fs::exists(up.parent_path() / "shared" / "data" / "ThermoML.xsd")) {
-      xsd = up.parent_path() / "shared" / "data" / "ThermoML.xsd";
-      break;
-    }
-  }
-  if (xsd.empty()) GTEST_SKIP() << "the ThermoML schema is not at hand";
+  // The published ThermoML schema (version 4.0), kept beside the test files.
+  const fs::path xsd = kThermoMlDir / "ThermoML.xsd";
+  ASSERT_TRUE(fs::exists(xsd)) << xsd;
   for (const std::string& f : kThermoMlFiles) {
     SCOPED_TRACE(f);
     const std::string cmd = "xmllint --noout --schema " + q(xsd) + " " + q(kThermoMlDir / f) + " >/dev/null 2>&1";

@@ -10,6 +10,7 @@
 
 #include "support/session_harness.h"
 #include "support/session_text.h"
+#include "support/text_columns.h"
 
 namespace tavril::testing {
 namespace {
@@ -34,19 +35,13 @@ const std::string kReferences = R"(
     - {number: 1, journal: 1, text: "AUTHOR A.@ 1 (2000) 1-2"}
 )";
 
-const std::string kBounds =
-    " MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE)  \n"
-    " MINIMUM PRESSURE (MM HG) ? (RETURN FOR NONE)  \n"
-    " MAXIMUM TEMPERATURE (C) ? (RETURN FOR NONE)  \n"
-    " MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) \n";
+const std::string kBounds = boundPrompts(true) + "\n";
 
 const std::string kVleHeading = lines({
     " ",
     "        DATA     NO.      AT CONSTANT            DATA RANGE          DDB SYSTEM",
     "  NO.   TYPE   POINTS   T[C] OR P[MMHG]        P[MMHG] OR T[C]           NO. ",
     " ----   -----  ------   ---------------   -------------------------  ----------"});
-
-const std::string kPrompt = " ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n";
 
 TEST(VleSession, AntoineBoundTestAndDataGroup) {
   TempDir dir;
@@ -72,7 +67,7 @@ TEST(VleSession, AntoineBoundTestAndDataGroup) {
                                     " SELECT THE DATA SET(S) TO BE WRITTEN TO THE DRS INPUT FILE"}) +
                        kVleHeading +
                        lines({"   1    X Y P     2      T =     25.00     P =   100.00 -   150.00         1"}) +
-                       kPrompt +
+                       kSelectPrompt +
                        lines({"", " TOTAL OF     1 VLE DATA SET(S) FOUND IN DDB ",
                               "              1 DATA SET(S) WRITTEN TO FILE."}));
   const std::string second = slice(r.output.substr(r.output.find("WRITTEN TO FILE.")), " MAXIMUM PRESSURE",
@@ -179,7 +174,7 @@ vle:
                                 "     ETHANOL          ETHANOL                               2",
                                 "     WATER            WATER                                 1", "",
                                 " SELECT THE DATA SET(S) TO BE WRITTEN TO THE DRS INPUT FILE"}) +
-                         kVleHeading + c.rows + kPrompt + summary;
+                         kVleHeading + c.rows + kSelectPrompt + summary;
     EXPECT_EQ(slice(r.output, " MAXIMUM PRESSURE", "WRITTEN TO FILE.\n"), expected);
   }
 }
@@ -255,14 +250,15 @@ TEST(VleSession, PagingAndSelectionAnswers) {
   RunResult r = runTavril(dir, choose({"1", "2"}) + std::vector<std::string>{"1", "", "", "", "", "12", "3 1 3", "ALPHA",
                                                                              "all", "x", "N", "N", "N"});
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find(kPrompt + " NO.  12 IS NOT IN THE DATA SET LIST, SELECT AGAIN\n" + kPrompt +
+  EXPECT_NE(r.output.find(kSelectPrompt + " NO.  12 IS NOT IN THE DATA SET LIST, SELECT AGAIN\n" + kSelectPrompt +
                           " NO.   3 WAS SELECTED TWICE; SECOND ONE IGNORED.\n" + kVleHeading),
             std::string::npos)
       << r.output;
   // The second page shows rows 11 to 29, the third row 30; "ALPHA" repeats the prompt alone.
-  EXPECT_NE(r.output.find("  29    X Y T     1      P =    760.00     T =    78.00 -    78.00        29\n" + kPrompt +
-                          kPrompt + kVleHeading +
-                          "  30    X Y T     1      P =    760.00     T =    79.00 -    79.00        30\n" + kPrompt),
+  EXPECT_NE(r.output.find("  29    X Y T     1      P =    760.00     T =    78.00 -    78.00        29\n" +
+                          kSelectPrompt + kSelectPrompt + kVleHeading +
+                          "  30    X Y T     1      P =    760.00     T =    79.00 -    79.00        30\n" +
+                          kSelectPrompt),
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find(" TOTAL OF    30 VLE DATA SET(S) FOUND IN DDB \n             21 DATA SET(S) WRITTEN TO FILE.\n"),
@@ -315,11 +311,6 @@ std::string decimalText(std::int64_t units, int decimals) {
   return digits;
 }
 
-/// A text right-aligned in a field of `width` characters.
-std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 // The largest block the storage holds, a quaternary TPXY set of 150 points (16 words a point, 2410 words
 // from word 1: ten records), and a binary set of 45 points (280 words) that starts 6 words before the end
 // of record 10, so that it needs records 10 to 12 although it is shorter than two records. The points are
@@ -358,10 +349,12 @@ TEST(VleSession, LargeBlocksAreReadWhole) {
                                    std::vector<std::string>{"1", "", "", "", "", "", "", "ALL", "ALL", "N", "N", "N"});
   ASSERT_EQ(r.status, 0) << r.output;
   // The listing's ranges run over all points: P 501.25 to 687.50 and T from 40.25; P 202.50 to 312.50.
-  EXPECT_NE(r.output.find(lines({"   1    X YTP   150      T =     40.25     P =   501.25 -   687.50         1"}) + kPrompt),
+  EXPECT_NE(r.output.find(lines({"   1    X YTP   150      T =     40.25     P =   501.25 -   687.50         1"}) +
+                          kSelectPrompt),
             std::string::npos)
       << r.output;
-  EXPECT_NE(r.output.find(lines({"   1    X Y P    45      T =     50.00     P =   202.50 -   312.50         2"}) + kPrompt),
+  EXPECT_NE(r.output.find(lines({"   1    X Y P    45      T =     50.00     P =   202.50 -   312.50         2"}) +
+                          kSelectPrompt),
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find(" TOTAL OF     2 VLE DATA SET(S) FOUND IN DDB \n              2 DATA SET(S) WRITTEN TO FILE.\n"),
@@ -589,8 +582,8 @@ TEST_F(VleManyGroups, TheSessionIsTheSameOnOneProcessorAndOnMany) {
 
 // The DRS input file reaches the file size limit (256 KiB) while the data groups are copied into it:
 // the run ends at the write that goes past it, after the console lines of every data group's reference
-// lookup (the data groups were all prepared, formatted and collected before the copy), and the file
-// holds its first 256 KiB, on one processor as on many.
+// lookup (the data groups were all prepared, formatted and collected before the copy), and the previous
+// DRS input file stays whole, with nothing left beside it, on one processor as on many.
 TEST_F(VleManyGroups, ADrsInputFileThatCannotTakeTheDataGroupsEndsTheRunAfterTheLinesOfEveryGroup) {
   if (runCommand("command -v taskset").status != 0) GTEST_SKIP() << "taskset is not at hand";
   const RunResult whole = run("");
@@ -609,7 +602,8 @@ TEST_F(VleManyGroups, ADrsInputFileThatCannotTakeTheDataGroupsEndsTheRunAfterThe
     const int shown = occurrences(r.output, "    ** NOT USED **\n") + occurrences(r.output, " **** NO \"@\" FOUND\n") +
                       occurrences(r.output, "  WRONG JOURNAL CITATION NUMBER\n");
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(maskDates(dir.read("drs.inp")), wholeDrs.substr(0, kLimit));
+    EXPECT_EQ(maskDates(dir.read("drs.inp")), wholeDrs);
+    EXPECT_EQ(runCommand("ls -A | grep -c '^\\.drs\\.inp\\.'", dir.path()).output, "0\n");
   }
 }
 

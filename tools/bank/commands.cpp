@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "dump.h"
 #include "export.h"
 #include "import.h"
+#include "output_dir.h"
 #include "source.h"
 #include "source_merge.h"
 #include "source_text.h"
@@ -117,6 +119,8 @@ void runImport(const ImportOptions& o, std::ostream& out) {
 
 void runExport(const ExportOptions& o) {
   if (o.csv.empty() && o.json.empty()) throw CommandError("export needs --csv FILE or --json FILE");
+  // A half-switched databank holds files of two builds: its points belong to neither.
+  if (switchUnfinished(o.dir)) throw CommandError(unfinishedSwitchMessage(o.dir));
   Source src;
   try {
     src = readDirectory(o.dir, true);
@@ -124,8 +128,13 @@ void runExport(const ExportOptions& o) {
     throw CommandError(e.what());
   }
   try {
-    if (!o.csv.empty()) replaceFile(o.csv, exportCsv(src));
-    if (!o.json.empty()) replaceFile(o.json, exportJson(src));
+    // Both files are written beside their targets first; either both replace their targets or neither does.
+    std::vector<std::unique_ptr<tavril::tools::PendingFile>> files;
+    if (!o.csv.empty()) files.push_back(std::make_unique<tavril::tools::PendingFile>(o.csv, exportCsv(src)));
+    if (!o.json.empty()) files.push_back(std::make_unique<tavril::tools::PendingFile>(o.json, exportJson(src)));
+    std::vector<tavril::tools::PendingFile*> all;
+    for (const auto& f : files) all.push_back(f.get());
+    tavril::tools::commitAll(all);
   } catch (const WriteError& e) {
     throw CommandError(e.what());
   }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "file_error.h"
+
 namespace bank {
 
 /// A failed command: the message names the file (and line) first ("a.xml:12: ...").
-struct CommandError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using CommandError = tavril::tools::FileError;
 
 struct ImportOptions {
   std::vector<std::string> files;  // ThermoML files

@@ -23,4 +23,6 @@ set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/source_merge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp)
-set(TAVRIL_BANK_LIBRARIES yaml-cpp PkgConfig::UDUNITS2 pugixml::pugixml)
+# nlohmann-json (Debian nlohmann-json3-dev): the JSON export.
+find_package(nlohmann_json REQUIRED)
+set(TAVRIL_BANK_LIBRARIES yaml-cpp PkgConfig::UDUNITS2 pugixml::pugixml nlohmann_json::nlohmann_json)

@@ -1,7 +1,7 @@
 // Work done on worker threads and used in order (runInOrder): the items are finished in their order
 // whatever the number of workers and however long each takes, and an exception from any step comes
 // out at the item's own turn.
-#include "search/in_order.h"
+#include "threads/in_order.h"
 
 #include <gtest/gtest.h>
 

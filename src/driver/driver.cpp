@@ -1,4 +1,4 @@
-#include "session/driver.h"
+#include "driver/driver.h"
 
 #include <unistd.h>
 
@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "components/selection.h"
 #include "databank/bytes.h"
@@ -15,11 +16,11 @@
 #include "databank/record_scan.h"
 #include "databank/storage.h"
 #include "databank/support.h"
+#include "driver/regression.h"
 #include "layout/layout.h"
 #include "search/searches.h"
 #include "session/dialogue.h"
 #include "session/labels.h"
-#include "session/regression.h"
 #include "session/run_end.h"
 #include "session/session.h"
 
@@ -30,8 +31,9 @@ void writeDrs(Session& s, const std::string& text) { s.drs.write(text); }
 namespace {
 
 /// Asks a yes/no question of the driver until the answer is recognised.
-bool askUntilRecognised(Session& s, const Layout& firstPrompt, const Layout& repeatPrompt, std::int64_t defaultAnswer) {
-  return askYesNo(s.console, s.retry, firstPrompt, repeatPrompt, defaultAnswer);
+bool askUntilRecognised(Session& s, const Layout& firstPrompt, const Layout& repeatPrompt, std::int64_t defaultAnswer,
+                        QuestionKind question) {
+  return askYesNo(s.console, s.retry, firstPrompt, repeatPrompt, defaultAnswer, question);
 }
 
 void writeBanner(Session& s) {
@@ -56,9 +58,11 @@ std::int64_t askBankCode(Session& s) {
       "5X,'6.  EXCESS HEAT CAPACITY (CPE)'");
   static const Layout kPrompt("1X,'ENTER 1, 2, ..., OR 6 TO SELECT; 0 TO EXIT: ',$");
   s.console.write(kMenu);
+  Question question{QuestionKind::databank};
   for (;;) {
     s.console.write(kPrompt);
-    std::string line = fixedWidth(s.console.readAnswer(), 30);
+    std::string line = fixedWidth(s.console.readAnswer(question), 30);
+    question.again = true;
     line.resize(80, ' ');
     NumberList list = PRSLST(line);
     if (!list.values.empty() && list.keyword == 0 && list.values[0] >= 0 && list.values[0] <= 6) {
@@ -100,20 +104,24 @@ void databankLoop(Session& s) {
     s.bankCode = bank;
     // The binary and multi-component questions: a line holding a single blank, then the prompt; an
     // unrecognised answer repeats the prompt only.
-    auto askFlag = [&](const std::string& text) {
+    auto askFlag = [&](const std::string& text, QuestionKind question) {
       s.console.write(kBlank);
       const Layout prompt("1X,'" + text + "',$");
-      return askUntilRecognised(s, prompt, prompt, 1);
+      return askUntilRecognised(s, prompt, prompt, 1, question);
     };
-    s.binary = s.table.count == 2 || askFlag("SEARCH ALL POSSIBLE BINARY DATA SETS ? ([Y]/N) ");
+    s.binary = s.table.count == 2 ||
+               askFlag("SEARCH ALL POSSIBLE BINARY DATA SETS ? ([Y]/N) ", QuestionKind::binaryDataSets);
     s.multiComponent = bank != kBankACT && s.table.count > 2 &&
-                       askFlag("SEARCH ALL POSSIBLE MULTI-COMPONENT DATA SETS ? ([Y]/N) ");
+                       askFlag("SEARCH ALL POSSIBLE MULTI-COMPONENT DATA SETS ? ([Y]/N) ",
+                               QuestionKind::multiComponentSets);
     BLDLBL(s, 99);
     const UseRecord& use = useRecordOfBank(bank);
     OPNBNK(s, use);
     if (CHKOPN(s) != 0) {
       std::int64_t dataSetCount = 0;
       if (readDataSetCount(s, dataSetCount)) {
+        // From the first search on, the file written replaces the previous DRS input file at the end.
+        s.drs.replaceOnClose();
         SearchCounts counts = runSearch(s, dataSetCount);
         s.foundTotal[static_cast<std::size_t>(bank)] += counts.found;
         s.writtenTotal[static_cast<std::size_t>(bank)] += counts.written;
@@ -124,7 +132,7 @@ void databankLoop(Session& s) {
       }
       CLSBNK(s, use);
     }
-    if (!askUntilRecognised(s, kAnother, kAnotherAgain, 1)) return;
+    if (!askUntilRecognised(s, kAnother, kAnotherAgain, 1, QuestionKind::anotherDatabank)) return;
   }
 }
 
@@ -141,6 +149,7 @@ void endSession(Session& s) {
 
   s.workers.letGo();  // no search follows
   s.scratch.closeAndDelete();
+  std::optional<Console::ShownAlways> summary(s.console);
   s.console.write(kTitle);
   s.console.write(kHeading);
   for (std::int64_t k = 1; k <= s.table.count; ++k) {
@@ -159,6 +168,7 @@ void endSession(Session& s) {
         s.console.write(kSummaryRow, {name, s.foundTotal[b], s.writtenTotal[b]});
       }
     }
+    summary.reset();
     runRegressionDialogue(s);
   }
   writeDrs(s, kTrailer.format());
@@ -188,7 +198,7 @@ void runSession(Session& s) {
   SELCMP(s);
   while (s.table.count < 2) {
     // An unrecognised answer repeats the whole question, its leading empty line too.
-    if (!askUntilRecognised(s, kTooFew, kTooFew, 1)) return;
+    if (!askUntilRecognised(s, kTooFew, kTooFew, 1, QuestionKind::tooFewComponents)) return;
     SELCMP(s);
   }
   s.chosen.assign(static_cast<std::size_t>(s.table.count), 0);
@@ -205,6 +215,7 @@ template <typename Part>
 int runPart(Session& s, Part part) {
   static const Layout kMessage("A");
   auto report = [&](const std::string& message) {
+    const Console::ShownAlways shown(s.console);
     s.console.endPendingLine();
     if (!message.empty()) s.console.write(kMessage, {message});
   };
@@ -227,17 +238,25 @@ int runPart(Session& s, Part part) {
 int runTavril(std::istream& in, std::ostream& out) {
   auto session = std::make_unique<Session>(in, out);
   if (&in == &std::cin) session->consoleInputDescriptor = STDIN_FILENO;
-  int status = std::max(0, runPart(*session, [&] { runSession(*session); }));
+  return runWholeSession(*session);
+}
+
+int runWholeSession(Session& s, bool drsFileOnlyFromAWholeRun) {
+  int status = std::max(0, runPart(s, [&] { runSession(s); }));
+  // A command run that failed leaves the previous DRS input file as it was, wherever it stopped.
+  if (drsFileOnlyFromAWholeRun && status != 0) s.drs.keepTarget();
   // The DRS input and log files are closed whatever ended the run: what is still buffered is written,
-  // and a failure to write it is reported like any other.
-  const int closed = runPart(*session, [&] {
-    session->console.setLog(nullptr);
-    session->drs.close();
-    session->log.close();
+  // and a failure to write it is reported like any other. The DRS input file then replaces the
+  // previous one (when a search has begun and nothing failed to be written), and the scratch file goes.
+  const int closed = runPart(s, [&] {
+    s.console.setLog(nullptr);
+    s.scratch.closeAndDelete();
+    s.drs.close();
+    s.log.close();
   });
   status = std::max(status, closed);
-  session->console.endPendingLine();  // a run never ends with a prompt left open on its line
-  session->console.flush();
+  s.console.endPendingLine();  // a run never ends with a prompt left open on its line
+  s.console.flush();
   return status;
 }
 

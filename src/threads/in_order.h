@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "databank/worker_threads.h"
+#include "threads/worker_threads.h"
 
 namespace tavril {
 

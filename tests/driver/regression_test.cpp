@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/regression.h"
 #include "session/labels.h"
-#include "session/regression.h"
 #include "session/session.h"
 #include "support/session_harness.h"
 

@@ -1,6 +1,6 @@
 // The regression paragraphs: the dialogue that chooses up to three property models, the PARAMETERS
 // paragraph with their binary interaction parameters, the PROPERTIES line and the CASE paragraph.
-#include "session/regression.h"
+#include "driver/regression.h"
 
 #include <algorithm>
 #include <vector>
@@ -19,19 +19,21 @@ struct Model {
   const char* menuName;      // 12 characters
   const char* parameterName; // 6 characters
   const char* propertyName;  // 7 characters
+  const char* answerName;    // as a model is named to tavril retrieve
 };
 
 // The models in menu order.
 constexpr std::array<Model, 3> kModels{{
-    {1, "WILSON      ", "WILSON", "WILS-RK"},
-    {2, "NRTL        ", "NRTL  ", "NRTL-RK"},
-    {3, "UNIQUAC     ", "UNIQ  ", "UNIQ-RK"},
+    {1, "WILSON      ", "WILSON", "WILS-RK", "WILSON"},
+    {2, "NRTL        ", "NRTL  ", "NRTL-RK", "NRTL"},
+    {3, "UNIQUAC     ", "UNIQ  ", "UNIQ-RK", "UNIQUAC"},
 }};
 
 /// Writes the question, then asks until the answer is recognised; only the question's own line
 /// (without the empty lines before it) is written again after an unrecognised answer.
-bool askQuestion(Session& s, const Layout& first, const Layout& again, std::int64_t defaultAnswer) {
-  return askYesNo(s.console, s.retry, first, again, defaultAnswer);
+bool askQuestion(Session& s, const Layout& first, const Layout& again, std::int64_t defaultAnswer,
+                 QuestionKind question) {
+  return askYesNo(s.console, s.retry, first, again, defaultAnswer, question);
 }
 
 /// Shows the menu of the models still available and returns the index (0 to 2) of the one chosen.
@@ -41,10 +43,16 @@ std::size_t chooseModel(Session& s, const std::array<bool, 3>& available, std::i
   static const Layout kPromptThree("1X,'ENTER 1, 2, OR 3 TO SELECT: ',$");
   static const Layout kPromptTwo("1X,'ENTER 1 OR 2 TO SELECT: ',$");
   std::vector<std::size_t> offered;
+  std::vector<std::string_view> offeredNames;
   for (std::size_t m = 0; m < kModels.size(); ++m) {
-    if (available[m]) offered.push_back(m);
+    if (available[m]) {
+      offered.push_back(m);
+      offeredNames.push_back(kModels[m].answerName);
+    }
   }
   if (remaining == 1) return offered.front();
+  Question question{QuestionKind::model};
+  question.models = offeredNames;
   // An answer that does not count shows the whole menu and the prompt again: its leading line end
   // closes the prompt line still waiting, so that the menu never continues behind the prompt.
   for (;;) {
@@ -53,7 +61,8 @@ std::size_t chooseModel(Session& s, const std::array<bool, 3>& available, std::i
       s.console.write(kEntry, {static_cast<std::int64_t>(i + 1), std::string(kModels[offered[i]].menuName)});
     }
     s.console.write(remaining == 3 ? kPromptThree : kPromptTwo);
-    std::string line = fixedWidth(s.console.readAnswer(), 30);
+    std::string line = fixedWidth(s.console.readAnswer(question), 30);
+    question.again = true;
     line.resize(80, ' ');
     NumberList list = PRSLST(line);
     if (!list.values.empty() && list.keyword == 0 && list.values[0] >= 1 && list.values[0] <= remaining &&
@@ -100,8 +109,9 @@ void runRegressionDialogue(Session& s) {
   std::vector<std::size_t> selected;
 
   for (std::int64_t pass = 1; pass <= 3; ++pass) {
-    const bool wanted = pass == 1 ? askQuestion(s, kParametersQuestion, kParametersAgain, 1)
-                                  : askQuestion(s, kAnotherQuestion, kAnotherAgain, 0);
+    const bool wanted = pass == 1 ? askQuestion(s, kParametersQuestion, kParametersAgain, 1,
+                                                QuestionKind::parametersParagraph)
+                                  : askQuestion(s, kAnotherQuestion, kAnotherAgain, 0, QuestionKind::anotherModel);
     if (!wanted) break;
     const std::size_t m = chooseModel(s, available, remaining);
     available[m] = false;
@@ -117,7 +127,7 @@ void runRegressionDialogue(Session& s) {
     writeDrs(s, kProperties[selected.size() - 1].format(names));
   }
 
-  if (askQuestion(s, kCaseQuestion, kCaseAgain, 1)) {
+  if (askQuestion(s, kCaseQuestion, kCaseAgain, 1, QuestionKind::caseParagraphs)) {
     WRTCAS(s, binaryParameterCount, "VLELLEHE ACTGLECPE", s.writtenTotal, 3);
   }
 }

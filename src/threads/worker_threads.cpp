@@ -1,4 +1,4 @@
-#include "databank/worker_threads.h"
+#include "threads/worker_threads.h"
 
 #include <sched.h>
 
@@ -33,7 +33,13 @@ void WorkerThreads::startSoon(std::function<void()> prepare) {
   if (!threads_.empty() || starter_.joinable()) return;
   prepare_ = std::move(prepare);
   try {
-    starter_ = std::thread([this] { startThreads(); });
+    starter_ = std::thread([this] {
+      try {
+        startThreads();
+      } catch (...) {
+        // No room for the list of threads: they are started when first lent, on the lender's thread.
+      }
+    });
   } catch (const std::system_error&) {
     // No thread to start them: they are started when first lent.
   }
@@ -63,6 +69,7 @@ WorkerThreads::Lending WorkerThreads::lend(unsigned n, std::function<void()> bod
     body_ = std::move(body);
     wanted_ = n;
     running_ = n;
+    failure_ = nullptr;
     ++lending_;
   }
   wake_.notify_all();
@@ -72,7 +79,13 @@ WorkerThreads::Lending WorkerThreads::lend(unsigned n, std::function<void()> bod
 }
 
 void WorkerThreads::run() {
-  if (prepare_) prepare_();
+  if (prepare_) {
+    try {
+      prepare_();
+    } catch (...) {
+      // Making room early only saves time: the work makes it when it needs it.
+    }
+  }
   std::uint64_t taken = 0;  // the last lending this thread ran the body of
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -83,8 +96,14 @@ void WorkerThreads::run() {
     // The body stays in place until every thread of the lending has returned from it.
     const std::function<void()>& body = body_;
     lock.unlock();
-    body();
+    std::exception_ptr failure;
+    try {
+      body();
+    } catch (...) {
+      failure = std::current_exception();
+    }
     lock.lock();
+    if (failure && !failure_) failure_ = std::move(failure);
     if (--running_ == 0) done_.notify_all();
   }
 }
@@ -98,14 +117,21 @@ WorkerThreads::Lending& WorkerThreads::Lending::operator=(Lending&& other) noexc
   return *this;
 }
 
-void WorkerThreads::Lending::wait() {
-  if (owner_ == nullptr) return;
+void WorkerThreads::Lending::finish() {
+  if (std::exception_ptr failure = end()) std::rethrow_exception(failure);
+}
+
+std::exception_ptr WorkerThreads::Lending::end() {
+  if (owner_ == nullptr) return nullptr;
+  std::exception_ptr failure;
   {
     std::unique_lock lock(owner_->mutex_);
     owner_->done_.wait(lock, [&] { return owner_->running_ == 0; });
     owner_->body_ = nullptr;
+    failure = std::exchange(owner_->failure_, nullptr);
   }
   owner_ = nullptr;
+  return failure;
 }
 
 }  // namespace tavril

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "support/selection_text.h"
 #include "support/session_harness.h"
+#include "support/text_columns.h"
 
 namespace tavril::testing {
 namespace {
@@ -15,26 +17,8 @@ const std::string kTwoComponents = R"(components:
   - {ddb: 2, alias: ETHANOL, formula: C2H6O, cas: 64-17-5, name: ETHANOL}
 )";
 
-// The component selection menu; its leading line end closes a prompt still waiting on its line.
-const std::string kSelectionMenu =
-    "\n YOU CAN SPECIFY PURE COMPONENTS USING:\n"
-    "     1. KELVORA COMPONENT ALIAS\n"
-    "     2. KELVORA COMPONENT NAME\n"
-    "     3. DDB NUMBER\n"
-    "     4. CHEMICAL ABSTRACTS REGISTRY NUMBER (CASN)\n"
-    "     5. EMPIRICAL FORMULA\n"
-    " ENTER 1, 2, ..., OR 5 TO SELECT, 0 TO CONTINUE: ";
-const std::string kTooFew =
-    "\n YOU MUST SPECIFY AT LEAST TWO COMPONENTS.\n"
-    " DO YOU WANT TO CONTINUE? ([Y]/N) ";
 const std::string kDeadLoop = " **** TEMINAL ERROR  ****  DEAD-LOOP FOR INPUT\n";
 const std::string kEndOfInput = " END OF INPUT WHILE AN ANSWER IS PENDING\n";
-
-std::string times(const std::string& text, int n) {
-  std::string result;
-  for (int k = 0; k < n; ++k) result += text;
-  return result;
-}
 
 std::vector<std::string> answers(std::vector<std::string> first, const std::string& repeated, int n,
                                  const std::vector<std::string>& last = {}) {
@@ -50,28 +34,29 @@ TEST(SessionDriver, FewerThanTwoComponents) {
     std::string console;  // after the banner
   };
   const std::vector<Case> cases = {
-      {"no at once ends the run", lines({"0", "N"}), kSelectionMenu + kTooFew + "\n"},
+      {"no at once ends the run", lines({"0", "N"}), kComponentMenu + kTooFew + "\n"},
       {"an unrecognised answer repeats the whole question; yes shows the menu again",
-       lines({"0", "x", "Y", "0", "N"}), kSelectionMenu + kTooFew + kTooFew + kSelectionMenu + kTooFew + "\n"},
+       lines({"0", "x", "Y", "0", "N"}), kComponentMenu + kTooFew + kTooFew + kComponentMenu + kTooFew + "\n"},
       {"comment lines are skipped; the last answer has no line end", "0\n;Y\n* comment\nN",
-       kSelectionMenu + kTooFew + "\n"},
+       kComponentMenu + kTooFew + "\n"},
       {"the sixth unrecognised answer in a row ends the run", lines(answers({"0"}, "x", 6)),
-       kSelectionMenu + times(kTooFew, 6) + "\n" + kDeadLoop},
+       kComponentMenu + times(kTooFew, 6) + "\n" + kDeadLoop},
       {"five unrecognised answers, then yes: the count starts again",
        lines(answers(answers({"0"}, "x", 5, {"Y", "0"}), "x", 5, {"N"})),
-       kSelectionMenu + times(kTooFew, 6) + kSelectionMenu + times(kTooFew, 6) + "\n"},
+       kComponentMenu + times(kTooFew, 6) + kComponentMenu + times(kTooFew, 6) + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     buildBank(dir, kTwoComponents);
+    dir.write("drs.inp", "THE DRS INPUT FILE OF AN EARLIER SESSION\n");
     RunResult r = runTavrilInput(dir, c.input);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(maskDates(r.output), bannerText() + c.console);
-    // The run stops at once: no component summary, no trailer, and the scratch file is not deleted.
-    EXPECT_TRUE(dir.exists("drs.inp"));
-    EXPECT_EQ(dir.read("drs.inp"), "");
-    EXPECT_TRUE(dir.exists("scratch.tmp"));
+    // The run stops at once: no component summary, no trailer; the run ends before its first search, so
+    // the earlier DRS input file stays as it was, and the scratch file is removed as at every end.
+    EXPECT_EQ(dir.read("drs.inp"), "THE DRS INPUT FILE OF AN EARLIER SESSION\n");
+    EXPECT_FALSE(dir.exists("scratch.tmp"));
   }
 }
 
@@ -82,9 +67,9 @@ TEST(SessionDriver, EndOfInputWhileAnAnswerIsPending) {
     std::string console;  // after the banner
   };
   const std::vector<Case> cases = {
-      {"at the selection menu", {}, kSelectionMenu + "\n" + kEndOfInput},
-      {"at the question to continue", {"0"}, kSelectionMenu + kTooFew + "\n" + kEndOfInput},
-      {"after comment lines", {"0", ";", "*"}, kSelectionMenu + kTooFew + "\n" + kEndOfInput},
+      {"at the selection menu", {}, kComponentMenu + "\n" + kEndOfInput},
+      {"at the question to continue", {"0"}, kComponentMenu + kTooFew + "\n" + kEndOfInput},
+      {"after comment lines", {"0", ";", "*"}, kComponentMenu + kTooFew + "\n" + kEndOfInput},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,7 +89,8 @@ TEST(SessionDriver, NameFileMissingOrShort) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, " ERROR: NAME FILE TAVRIL.NAM CANNOT BE OPENED (NO SUCH FILE OR DIRECTORY)\n");
   }
-  for (int count : {0, 12, 32}) {
+  // One line too many (a line written twice) is refused too: it would shift every file below it.
+  for (int count : {0, 12, 32, 34}) {
     SCOPED_TRACE(std::to_string(count) + " lines");
     TempDir dir;
     std::string nameFile;
@@ -121,6 +107,7 @@ TEST(SessionDriver, NameFileMissingOrShort) {
 TEST(SessionDriver, ExitAtTheFirstDatabankMenu) {
   TempDir dir;
   buildBank(dir, kTwoComponents);
+  dir.write("drs.inp", "THE DRS INPUT FILE OF AN EARLIER SESSION\n");
   RunResult r = runTavril(dir, {"3", "1", "2", "", "N", "0"});
   const std::string water = "WATER           ";
   const std::string ethanol = "ETHANOL         ";
@@ -129,26 +116,18 @@ TEST(SessionDriver, ExitAtTheFirstDatabankMenu) {
                            "7732-18-5  \n" + "     " + ethanol + " " + "ETHANOL" + std::string(25, ' ') + " " +
                            "     2" + "      " + "64-17-5    \n";
   const std::string expected =
-      bannerText() + kSelectionMenu +
-      "\n ENTER COMPONENTS, ONE PER LINE.\n ENTER A BLANK LINE WHEN DONE.\n\n" +
+      bannerText() + kComponentMenu + kComponentIntro +
       // The SELECTED line follows the prompt on its line: its layout begins with no line end.
       " DDB NO: " + std::string(10, ' ') + "SELECTED " + water + " WATER" + std::string(43, ' ') + "\n" +
       " DDB NO: " + std::string(10, ' ') + "SELECTED " + ethanol + " ETHANOL" + std::string(41, ' ') + "\n" + " DDB NO: " +
       "\n THESE COMPONENTS HAVE BEEN SELECTED:\n\n" + heading + rows +
-      "\n DO YOU WANT TO SELECT ADDITIONAL COMPONENTS ? ([N]/Y) " +
-      "\n WHICH DATABANK DO YOU WISH TO SEARCH ?\n"
-      "     1.  VAPOR LIQUID EQUILIBRIUM (VLE)\n"
-      "     2.  LIQUID LIQUID EQUILIBRIUM (LLE)\n"
-      "     3.  EXCESS ENTHALPY (HE)\n"
-      "     4.  ACTIVITY COEFFICIENT AT INFINITE DILUTION (ACT)\n"
-      "     5.  GAS LIQUID EQUILIBRIUM (GLE)\n"
-      "     6.  EXCESS HEAT CAPACITY (CPE)\n"
-      " ENTER 1, 2, ..., OR 6 TO SELECT; 0 TO EXIT: " +
+      "\n" + kMoreComponents + kDatabankMenu +
       "\n COMPONENTS SELECTED FOR THIS SESSION OF TAVRIL:\n\n" + heading + rows +
       "\n NO DATA HAVE BEEN FOUND IN THE DATABANK(S) SEARCHED\n";
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(maskDates(r.output), expected);
-  EXPECT_EQ(dir.read("drs.inp"), lines({";", "IN-UNITS  SI  TEMP=C  PRES=MMHG", ";", ";", ";"}));
+  // No search has begun: the trailer the session ends with does not replace the earlier DRS input file.
+  EXPECT_EQ(dir.read("drs.inp"), "THE DRS INPUT FILE OF AN EARLIER SESSION\n");
   EXPECT_FALSE(dir.exists("scratch.tmp"));
 }
 

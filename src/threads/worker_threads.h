@@ -5,16 +5,26 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 namespace tavril {
 
-/// The processors this process may run on (at least 1): a session started on a few processors of a
-/// larger machine uses no more worker threads than it has processors.
+/// The processors this process may run on (at least 1; those of the calling thread's affinity): a
+/// session started on a few processors of a larger machine uses no more worker threads than it has
+/// processors.
 unsigned usableProcessors();
+
+/// Work that cannot be done without a thread of its own found none to be had (the system allows no
+/// more, or has no memory for another stack). The text is the program's own message.
+class NoWorkerThread : public std::runtime_error {
+ public:
+  NoWorkerThread() : std::runtime_error("NO WORKER THREAD CAN BE STARTED") {}
+};
 
 class WorkerThreads {
  public:
@@ -31,12 +41,13 @@ class WorkerThreads {
   unsigned count() const { return count_; }
 
   /// Starts the threads now, from a thread of their own, so that they are there when work is first
-  /// lent to them; each runs `prepare` once first (to make the room its work will use; it must not
-  /// throw). Does nothing once the threads are started. Work lent meanwhile waits until they all are.
+  /// lent to them; each runs `prepare` once first (to make the room its work will use; what it throws
+  /// is dropped). Does nothing once the threads are started. Work lent meanwhile waits until they all
+  /// are.
   void startSoon(std::function<void()> prepare);
 
   /// Threads lent to one piece of work: each runs its body once. The lending ends when every body has
-  /// returned: wait() or the destructor waits for that.
+  /// returned: finish(), wait() or the destructor waits for that.
   class Lending {
    public:
     Lending() = default;
@@ -47,16 +58,20 @@ class WorkerThreads {
     Lending& operator=(const Lending&) = delete;
     /// The number of threads that run the body (fewer than asked when no more could be started).
     unsigned threads() const { return threads_; }
-    void wait();
+    /// Waits for every body to return; then throws what the first body that failed threw.
+    void finish();
+    /// Waits for every body to return; what a body threw is dropped.
+    void wait() { (void)end(); }
 
    private:
     friend class WorkerThreads;
+    std::exception_ptr end();
     WorkerThreads* owner_ = nullptr;
     unsigned threads_ = 0;
   };
 
-  /// Lends up to n threads (at most count()), each of which runs body() once; the body must not throw.
-  /// One lending at a time: the body lends no threads itself, and the caller gives the lending back
+  /// Lends up to n threads (at most count()), each of which runs body() once; what a body throws is
+  /// kept for Lending::finish (the thread itself goes on to the next lending). One lending at a time: the body lends no threads itself, and the caller gives the lending back
   /// before it lends again.
   Lending lend(unsigned n, std::function<void()> body);
 
@@ -75,6 +90,7 @@ class WorkerThreads {
   std::uint64_t lending_ = 0;  // the number of the latest lending
   unsigned wanted_ = 0;        // threads of the latest lending that have not taken the body yet
   unsigned running_ = 0;       // bodies not returned
+  std::exception_ptr failure_;  // what the first body of the latest lending that failed threw
   bool stop_ = false;
 };
 

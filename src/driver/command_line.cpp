@@ -1,11 +1,12 @@
-#include "session/command_line.h"
+#include "driver/command_line.h"
 
 #include <istream>
 #include <ostream>
 #include <string>
 
+#include "driver/driver.h"
+#include "driver/retrieve.h"
 #include "layout/layout.h"
-#include "session/driver.h"
 
 namespace tavril {
 
@@ -17,6 +18,7 @@ constexpr std::string_view kVersion = "--version";
 void writeUsage(std::ostream& out) {
   static const Layout kUsage(
       "'Usage: tavril',/,"
+      "'       tavril retrieve COMPONENT... --databank BANK[,BANK...] [options]',/,"
       "'       tavril --help | --version',/,/,"
       "'Retrieves experimental mixture data (VLE, LLE, HE, ACT, GLE, CPE) from a',/,"
       "'databank in a line-by-line dialogue and writes an input file for the data',/,"
@@ -29,6 +31,8 @@ void writeUsage(std::ostream& out) {
       "'  standard output  the questions and messages',/,"
       "'  log file         records every answer line, so that tavril < tavril.log',/,"
       "'                   (the name on line 9) replays the session',/,/,"
+      "'  retrieve         runs one session answered from the command line instead',/,"
+      "'                   of the dialogue (see tavril retrieve --help)',/,"
       "'  --help           print this text and exit',/,"
       "'  --version        print the version and exit',/,/,"
       "'tavril-bank build SOURCE.yaml DIR makes a databank directory with its name file.'");
@@ -77,6 +81,7 @@ int runCommandLine(std::span<const std::string_view> args, std::string_view vers
     const int status = runTavril(in, out);
     return out ? status : cannotWriteOutput(err);
   }
+  if (args[0] == "retrieve") return runRetrieve(args.subspan(1), out, err);
   if (args.size() == 1 && args[0] == kHelp) return writeText(out, err, writeUsage);
   if (args.size() == 1 && args[0] == kVersion) {
     return writeText(out, err, [&](std::ostream& o) { writeVersion(o, version); });
@@ -85,7 +90,7 @@ int runCommandLine(std::span<const std::string_view> args, std::string_view vers
   const bool firstKnown = args[0] == kHelp || args[0] == kVersion;
   const std::string_view offending = firstKnown ? args[1] : args[0];
   static const Layout kUnexpected(
-      "1X,'ERROR: UNEXPECTED ARGUMENT \"',A,'\"; TAVRIL TAKES NO ARGUMENTS (SEE tavril --help)'");
+      "1X,'ERROR: UNEXPECTED ARGUMENT \"',A,'\"; TAVRIL TAKES NO ARGUMENTS BUT A COMMAND (SEE tavril --help)'");
   err << kUnexpected.format({printable(offending)});
   err.flush();
   return 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/selection_text.h"
 #include "support/session_harness.h"
 
 namespace tavril::testing {
@@ -14,6 +15,7 @@ namespace {
 
 const std::string kUsage = lines({
     "Usage: tavril",
+    "       tavril retrieve COMPONENT... --databank BANK[,BANK...] [options]",
     "       tavril --help | --version",
     "",
     "Retrieves experimental mixture data (VLE, LLE, HE, ACT, GLE, CPE) from a",
@@ -29,6 +31,8 @@ const std::string kUsage = lines({
     "  log file         records every answer line, so that tavril < tavril.log",
     "                   (the name on line 9) replays the session",
     "",
+    "  retrieve         runs one session answered from the command line instead",
+    "                   of the dialogue (see tavril retrieve --help)",
     "  --help           print this text and exit",
     "  --version        print the version and exit",
     "",
@@ -36,7 +40,7 @@ const std::string kUsage = lines({
 });
 
 std::string unexpected(const std::string& shown) {
-  return " ERROR: UNEXPECTED ARGUMENT \"" + shown + "\"; TAVRIL TAKES NO ARGUMENTS (SEE tavril --help)\n";
+  return " ERROR: UNEXPECTED ARGUMENT \"" + shown + "\"; TAVRIL TAKES NO ARGUMENTS BUT A COMMAND (SEE tavril --help)\n";
 }
 
 std::set<std::string> filesIn(const TempDir& dir) {
@@ -87,16 +91,7 @@ TEST(CommandLine, NoArgumentRunsASession) {
 )");
   RunResult r = runTavrilWithArguments(dir, {}, lines({"0", "N"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(maskDates(r.output), bannerText() + lines({"",
-                                                       " YOU CAN SPECIFY PURE COMPONENTS USING:",
-                                                       "     1. KELVORA COMPONENT ALIAS",
-                                                       "     2. KELVORA COMPONENT NAME",
-                                                       "     3. DDB NUMBER",
-                                                       "     4. CHEMICAL ABSTRACTS REGISTRY NUMBER (CASN)",
-                                                       "     5. EMPIRICAL FORMULA",
-                                                       " ENTER 1, 2, ..., OR 5 TO SELECT, 0 TO CONTINUE: ",
-                                                       " YOU MUST SPECIFY AT LEAST TWO COMPONENTS.",
-                                                       " DO YOU WANT TO CONTINUE? ([Y]/N) "}));
+  EXPECT_EQ(maskDates(r.output), bannerText() + kComponentMenu + kTooFew + "\n");
   EXPECT_EQ(r.errors, "");
   EXPECT_TRUE(dir.exists("drs.inp"));
 }

@@ -14,5 +14,9 @@ void runSession(Session& s);
 /// end (stop texts, the dead-loop guard, run-time failures) is turned into its message here. When `in`
 /// is the process's standard input and that is the log file, the log is left as it is.
 int runTavril(std::istream& in, std::ostream& out);
+/// Runs the session on a session state made ready (its console, its answerer) and returns the exit
+/// status, as runTavril does. With drsFileOnlyFromAWholeRun, a run that fails anywhere leaves the
+/// previous DRS input file as it was (the dialogue's early ends write what was found up to there).
+int runWholeSession(Session& s, bool drsFileOnlyFromAWholeRun = false);
 
 }  // namespace tavril
