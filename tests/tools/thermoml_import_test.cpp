@@ -343,6 +343,91 @@ TEST(ThermoMlImport, BlocksThatFitNoDatabankAreNamedWithTheirReason) {
   }
 }
 
+// Blocks of one equilibrium join row by row on their variables and constraints. The x values repeat
+// (two measurements at x = 0.5): each keeps its own vapour composition. Blocks whose only difference
+// is their fixed pressure are two equilibria and stay apart.
+TEST(ThermoMlImport, BlocksJoinRowByRowOnlyUnderTheSameConstraints) {
+  const auto boiling = [](const std::string& p, const std::vector<std::vector<std::string>>& rows) {
+    std::string b = constraint("ePressure", "Pressure, kPa", p) + variable(1, kX1, "Mole fraction", 1, "Liquid") +
+                    property(1, kBoiling, "Boiling temperature at pressure P, K");
+    for (const auto& r : rows) b += row({r[0]}, {r[1]});
+    return block({1, 2}, {"Liquid", "Gas"}, b);
+  };
+  const auto vapour = [](const std::string& p, const std::vector<std::vector<std::string>>& rows) {
+    std::string b = constraint("ePressure", "Pressure, kPa", p) + variable(1, kX1, "Mole fraction", 1, "Liquid") +
+                    property(1, kComposition, "Mole fraction", 1, "Gas");
+    for (const auto& r : rows) b += row({r[0]}, {r[1]});
+    return block({1, 2}, {"Liquid", "Gas"}, b);
+  };
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::vector<std::string> lines;
+    std::string points;  // the points of the source's VLE data sets, in order
+  };
+  const std::vector<Case> cases{
+      {"x = 0.5 twice in both blocks",
+       kTwo + boiling("101.325", {{"0.5", "350"}, {"0.5", "351"}, {"0.7", "340"}}) +
+           vapour("101.325", {{"0.5", "0.6"}, {"0.5", "0.625"}, {"0.7", "0.75"}}),
+       {"t.xml: blocks 1, 2: VLE data set 1, AAA + BBB, kind 2, 3 points"},
+       // 350 K = 76.85 C, 351 K = 77.85 C, 340 K = 66.85 C.
+       "        - [0.5, 0.6, 76.85]\n        - [0.5, 0.625, 77.85]\n        - [0.7, 0.75, 66.85]\n"},
+      {"vapour fractions at 50 kPa, boiling temperatures at 101.325 kPa",
+       kTwo + vapour("50", {{"0.5", "0.6"}}) + boiling("101.325", {{"0.5", "350"}}),
+       {"t.xml:4: block 1 is not imported: vapour and liquid compositions at a fixed pressure without temperatures "
+        "(VLE kind 6) are never listed by the program",
+        "t.xml: block 2: VLE data set 1, AAA + BBB, kind 4, 1 point"},
+       "        - [0.5, 0, 76.85]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    writeText(dir / "t.xml", report(c.xml));
+    const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < r.out.size();) {
+      const std::size_t end = r.out.find('\n', start);
+      const std::string line = r.out.substr(start, end - start);
+      if (line.find(": compound ") == std::string::npos && line.rfind("components without", 0) != 0 &&
+          line.rfind("wrote ", 0) != 0) {
+        lines.push_back(line);
+      }
+      start = end + 1;
+    }
+    EXPECT_EQ(lines, c.lines) << r.out;
+    const std::string yaml = readText(dir / "t.yaml");
+    std::string points;
+    for (std::size_t at = yaml.find("        - ["); at != std::string::npos; at = yaml.find("        - [", at + 1)) {
+      points += yaml.substr(at, yaml.find('\n', at) - at + 1);
+    }
+    EXPECT_EQ(points, c.points) << yaml;
+    EXPECT_EQ(bankIn(dir.path(), "build t.yaml bank").status, 0);
+  }
+}
+
+// A component is found by its alias as well as its name: ETHANOL here is named ETHYL ALCOHOL, and the
+// file's ethanol (no CAS number, no InChI) is that component, not a new "ETHANOL-2".
+TEST(ThermoMlImport, CompoundsMatchAComponentByItsAlias) {
+  ScratchDir dir;
+  writeText(dir / "t.xml",
+            report(compound(1, "ethanol", "C2H6O") + compound(2, "water", "H2O") +
+                   block({1, 2}, {"Liquid"},
+                         constraint("eTemperature", "Temperature, K", "298.15") + variable(1, kX1, "Mole fraction", 1) +
+                             property(1, "ExcessPartialApparentEnergyProp",
+                                      "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
+                             row({"0.2"}, {"-0.5"}))));
+  writeText(dir / "s.yaml",
+            "components:\n"
+            "  - {ddb: 1, alias: WATER, formula: H2O, name: WATER}\n"
+            "  - {ddb: 2, alias: ETHANOL, formula: C2H6O, name: ETHYL ALCOHOL}\n");
+  const RunResult r = bankIn(dir.path(), "import t.xml --into s.yaml");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("t.xml: compound 1 (ethanol) is component 2 ETHANOL (same name and formula)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("t.xml: block 1: HE data set 1, ETHANOL + WATER, 1 point\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("wrote s.yaml: 0 new component(s), 1 data set(s)\n"), std::string::npos) << r.out;
+}
+
 // The reference text: authors, "@", volume, year, pages and the DOI in the 73 characters of the record,
 // the part behind the "@" also within 73 characters behind the journal name.
 TEST(ThermoMlImport, ReferenceTextsFitTheirRecord) {
