@@ -19,6 +19,10 @@ set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/synth.cpp
   ${CMAKE_CURRENT_LIST_DIR}/output_dir.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thermoml.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import_join.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import_compounds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import_banks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source_merge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/export.cpp
