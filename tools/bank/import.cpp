@@ -87,7 +87,7 @@ class Importer : public MappingSink {
     journal_.reset();
     for (const Table& t : joinBlocks(f)) mapTable(f, t, units_, *this, notHeld_);
     for (const auto& [kind, blocks] : notHeld_) {
-      say(f.name + ": " + kind + " not imported (no databank holds it): " + blockList(blocks));
+      say(f.name + ": " + kind + " not imported (no databank holds it): " + blockList(blocks.blocks));
     }
   }
 
@@ -209,7 +209,7 @@ class Importer : public MappingSink {
   ImportResult result_;
   const tml::File* file_ = nullptr;
   std::map<int, std::int64_t> ddbOf_;
-  std::map<std::string, std::vector<int>> notHeld_;
+  NotHeld notHeld_;
   std::map<BankId, std::int64_t> references_;
   std::optional<std::int64_t> journal_;
 };

@@ -34,7 +34,7 @@ std::int64_t vleKind(bool isothermal, bool x, bool y, bool value) {
 
 class BankMapper {
  public:
-  BankMapper(const tml::File& f, const Units& units, MappingSink& sink, std::map<std::string, std::vector<int>>& notHeld)
+  BankMapper(const tml::File& f, const Units& units, MappingSink& sink, NotHeld& notHeld)
       : file_(&f), units_(units), sink_(sink), notHeld_(notHeld) {}
 
   void table(const Table& t) {
@@ -130,10 +130,10 @@ class BankMapper {
   }
 
   void notHeld(const std::string& kind, const Table& t) {
-    auto& list = notHeld_[kind];
+    NotHeldBlocks& list = notHeld_[kind];
     for (int i : t.blocks) {
       const int position = file_->blocks[static_cast<std::size_t>(i)].position;
-      if (std::find(list.begin(), list.end(), position) == list.end()) list.push_back(position);
+      if (list.seen.insert(position).second) list.blocks.push_back(position);
     }
   }
 
@@ -761,13 +761,13 @@ class BankMapper {
   const tml::File* file_;
   const Units& units_;
   MappingSink& sink_;
-  std::map<std::string, std::vector<int>>& notHeld_;
+  NotHeld& notHeld_;
 };
 
 }  // namespace
 
 void mapTable(const tml::File& file, const Table& t, const Units& units, MappingSink& sink,
-              std::map<std::string, std::vector<int>>& notHeld) {
+              NotHeld& notHeld) {
   BankMapper(file, units, sink, notHeld).table(t);
 }
 

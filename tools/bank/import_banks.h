@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct Planned {
   std::string stored;          // what the stored values are, for the note
 };
 
+/// Quantities that no databank holds, by their name: the positions of the blocks that give them, in
+/// the order met (and as a set, to keep each once).
+struct NotHeldBlocks {
+  std::vector<int> blocks;
+  std::set<int> seen;
+};
+using NotHeld = std::map<std::string, NotHeldBlocks>;
+
 /// Where the mapping puts what it makes: the data sets, the lines it has to say, and the molecular
 /// weights it needs for mass fractions.
 class MappingSink {
@@ -39,6 +48,6 @@ class MappingSink {
 /// Maps one table of `file` onto the databanks. Quantities no databank holds are collected in
 /// `notHeld` (by their name, with the positions of their blocks) for one line per kind.
 void mapTable(const thermoml::File& file, const Table& t, const Units& units, MappingSink& sink,
-              std::map<std::string, std::vector<int>>& notHeld);
+              NotHeld& notHeld);
 
 }  // namespace bank::importing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "import.h"
 #include "import_text.h"
@@ -142,30 +143,33 @@ std::multiset<std::string> identities(const Table& t, Place place) {
   return ids;
 }
 
-bool canJoin(const Table& a, const Table& b) {
-  if (!joinable(a) || !joinable(b)) return false;
-  if (std::set<int>(a.components.begin(), a.components.end()) != std::set<int>(b.components.begin(), b.components.end())) {
-    return false;
+/// What two tables must share to be parts of one equilibrium: their components, phases, constraints
+/// (with their values) and variables. Empty for a table that joins no other.
+std::string joinKey(const Table& t) {
+  if (!joinable(t)) return {};
+  std::string key;
+  for (int c : std::set<int>(t.components.begin(), t.components.end())) key += std::to_string(c) + ",";
+  key += '\x1f';
+  for (const std::string& p : std::set<std::string>(t.phases.begin(), t.phases.end())) key += p + '\x1e';
+  for (Place place : {Place::constraint, Place::variable}) {
+    key += '\x1f';
+    for (const std::string& id : identities(t, place)) key += id + '\x1e';
   }
-  if (std::set<std::string>(a.phases.begin(), a.phases.end()) != std::set<std::string>(b.phases.begin(), b.phases.end())) {
-    return false;
+  return key;
+}
+
+/// The quantities a table's properties give: the composition of one component in one phase, or a
+/// temperature or pressure. Joined tables give each of them once (in whatever form).
+std::set<std::string> slots(const Table& t) {
+  std::set<std::string> s;
+  for (const Column& c : t.columns) {
+    if (c.place == Place::property) s.insert(std::to_string(static_cast<int>(c.role)) + "|" + std::to_string(c.compound) + "|" + c.phaseText);
   }
-  if (identities(a, Place::constraint) != identities(b, Place::constraint)) return false;
-  if (identities(a, Place::variable) != identities(b, Place::variable)) return false;
-  // No quantity twice: the composition of one component in one phase, or a temperature or pressure,
-  // is given by one block only (in whatever form).
-  const auto slots = [](const Table& t) {
-    std::multiset<std::string> s;
-    for (const Column& c : t.columns) {
-      if (c.place == Place::property) s.insert(std::to_string(static_cast<int>(c.role)) + "|" + std::to_string(c.compound) + "|" + c.phaseText);
-    }
-    return s;
-  };
-  const auto sa = slots(a), sb = slots(b);
-  for (const std::string& id : sb) {
-    if (sa.count(id)) return false;
-  }
-  return true;
+  return s;
+}
+
+bool disjoint(const std::set<std::string>& a, const std::set<std::string>& b) {
+  return std::none_of(b.begin(), b.end(), [&](const std::string& id) { return a.count(id) > 0; });
 }
 
 /// Adds the properties of `b` to `a`, row by row: rows with the same variable values belong together
@@ -231,17 +235,31 @@ void join(Table& a, const Table& b) {
 
 std::vector<Table> joinBlocks(const tml::File& f) {
   std::vector<Table> tables;
+  std::vector<std::set<std::string>> given;  // the slots of each table
+  // The tables a block may join, by their join key, in the order they were made: a block joins the
+  // first of them that does not give what it gives.
+  std::unordered_map<std::string, std::vector<std::size_t>> open;
   for (std::size_t i = 0; i < f.blocks.size(); ++i) {
     Table t = tableOf(f.blocks[i], static_cast<int>(i));
+    std::set<std::string> s = slots(t);
+    const std::string key = joinKey(t);
     bool joined = false;
-    for (Table& open : tables) {
-      if (canJoin(open, t)) {
-        join(open, t);
-        joined = true;
-        break;
+    if (!key.empty()) {
+      std::vector<std::size_t>& candidates = open[key];
+      for (std::size_t k : candidates) {
+        if (disjoint(given[k], s)) {
+          join(tables[k], t);
+          given[k].insert(s.begin(), s.end());
+          joined = true;
+          break;
+        }
       }
+      if (!joined) candidates.push_back(tables.size());
     }
-    if (!joined) tables.push_back(std::move(t));
+    if (!joined) {
+      tables.push_back(std::move(t));
+      given.push_back(std::move(s));
+    }
   }
   return tables;
 }
