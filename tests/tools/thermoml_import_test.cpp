@@ -406,6 +406,132 @@ TEST(ThermoMlImport, BlocksJoinRowByRowOnlyUnderTheSameConstraints) {
   }
 }
 
+// Every VLE kind the importer makes, from one block and from two blocks of one equilibrium, written
+// and built. The blocks that are joined label their shared temperature or pressure with the phase of
+// the property they give (T "Liquid" beside the pressures, "Gas" beside the vapour fractions), as the
+// newer files do. The rows of the first block without a partner in the second (and the other way
+// round) keep what their own block gives. The numbers are placeholders. Conversions: 101.325 kPa =
+// 760 mmHg, 50.6625 kPa = 380 mmHg; per point t = T - 273.15 (350 K = 76.85 C, 340 K = 66.85 C).
+TEST(ThermoMlImport, EveryVleKindIsWrittenAndBuiltFromOneBlockOrTwo) {
+  const std::string kVapourP = "Vapor or sublimation pressure, kPa", kBoilingT = "Boiling temperature at pressure P, K";
+  const auto vle = [](const std::string& body) { return block({1, 2}, {"Liquid", "Gas"}, body); };
+  const auto fixedT = [](const std::string& phase) { return constraint("eTemperature", "Temperature, K", "300", 0, phase); };
+  const auto fixedP = [](const std::string& phase) { return constraint("ePressure", "Pressure, kPa", "101.325", 0, phase); };
+  const std::string x = variable(1, kX1, "Mole fraction", 1, "Liquid"), yVar = variable(1, kX1, "Mole fraction", 1, "Gas");
+  const auto P = [&](int n) { return property(n, kBoiling, kVapourP); };
+  const auto T = [&](int n) { return property(n, kBoiling, kBoilingT); };
+  const auto y = [&](int n) { return property(n, kComposition, "Mole fraction", 1, "Gas"); };
+  struct Case {
+    const char* what;
+    std::string blocks;
+    std::vector<std::string> lines;
+    std::string points;  // of the VLE data sets, in order
+  };
+  const std::vector<Case> cases{
+      {"kind 1", vle(fixedT("") + x + P(1) + y(2) + row({"0.2"}, {"101.325", "0.5"}) + row({"0.6"}, {"50.6625", "0.8"})),
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 1, 2 points"},
+       "        - [0.2, 0.5, 760]\n        - [0.6, 0.8, 380]\n"},
+      {"kind 1 joined, and kind 5 from the row without a pressure",
+       vle(fixedT("Liquid") + x + P(1) + row({"0.2"}, {"101.325"})) +
+           vle(fixedT("Gas") + x + y(1) + row({"0.2"}, {"0.5"}) + row({"0.9"}, {"0.95"})),
+       {"t.xml: blocks 1, 2: VLE data set 1, AAA + BBB, kind 1, 1 point",
+        "t.xml: blocks 1, 2: VLE data set 2, AAA + BBB, kind 5, 1 point"},
+       "        - [0.2, 0.5, 760]\n        - [0.9, 0.95, 0]\n"},
+      {"kind 2", vle(fixedP("") + x + T(1) + y(2) + row({"0.2"}, {"350", "0.5"})),
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 2, 1 point"}, "        - [0.2, 0.5, 76.85]\n"},
+      {"kind 2 joined, and kind 4 from the row without a vapour fraction",
+       vle(fixedP("Liquid") + x + T(1) + row({"0.2"}, {"350"}) + row({"0.9"}, {"340"})) +
+           vle(fixedP("Gas") + x + y(1) + row({"0.2"}, {"0.5"})),
+       {"t.xml: blocks 1, 2: VLE data set 1, AAA + BBB, kind 2, 1 point",
+        "t.xml: blocks 1, 2: VLE data set 2, AAA + BBB, kind 4, 1 point"},
+       "        - [0.2, 0.5, 76.85]\n        - [0.9, 0, 66.85]\n"},
+      {"kind 3", vle(fixedT("") + x + P(1) + row({"0.2"}, {"101.325"})),
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 3, 1 point"}, "        - [0.2, 0, 760]\n"},
+      {"kind 4", vle(fixedP("") + x + T(1) + row({"0.2"}, {"350"})),
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 4, 1 point"}, "        - [0.2, 0, 76.85]\n"},
+      {"kind 5", vle(fixedT("") + x + y(1) + row({"0.2"}, {"0.5"}) + row({"0.6"}, {"0.8"})),
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 5, 2 points"}, "        - [0.2, 0.5, 0]\n        - [0.6, 0.8, 0]\n"},
+      {"kind 7", vle(fixedT("") + yVar + P(1) + row({"0.5"}, {"101.325"})),
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 7, 1 point"}, "        - [0, 0.5, 760]\n"},
+      {"kind 8", vle(fixedP("") + yVar + T(1) + row({"0.5"}, {"350"})),
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 8, 1 point"}, "        - [0, 0.5, 76.85]\n"},
+      {"kind 9", vle(x + T(1) + P(2) + y(3) + row({"0.2"}, {"350", "101.325", "0.5"}) + row({"0.6"}, {"340", "50.6625", "0.8"})),
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 9, 2 points"},
+       "        - [0.2, 0.5, 760, 76.85]\n        - [0.6, 0.8, 380, 66.85]\n"},
+      {"kind 9 joined",
+       vle(x + T(1) + P(2) + row({"0.2"}, {"350", "101.325"}) + row({"0.6"}, {"340", "50.6625"})) +
+           vle(x + y(1) + row({"0.6"}, {"0.8"}) + row({"0.2"}, {"0.5"})),
+       {"t.xml: blocks 1, 2: VLE data set 1, AAA + BBB, kind 9, 2 points"},
+       "        - [0.2, 0.5, 760, 76.85]\n        - [0.6, 0.8, 380, 66.85]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    writeText(dir / "t.xml", report(kTwo + c.blocks));
+    const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < r.out.size();) {
+      const std::size_t end = r.out.find('\n', start);
+      const std::string line = r.out.substr(start, end - start);
+      if (line.find(": compound ") == std::string::npos && line.rfind("components without", 0) != 0 &&
+          line.rfind("wrote ", 0) != 0) {
+        lines.push_back(line);
+      }
+      start = end + 1;
+    }
+    EXPECT_EQ(lines, c.lines) << r.out;
+    const std::string yaml = readText(dir / "t.yaml");
+    std::string points;
+    for (std::size_t at = yaml.find("        - ["); at != std::string::npos; at = yaml.find("        - [", at + 1)) {
+      points += yaml.substr(at, yaml.find('\n', at) - at + 1);
+    }
+    EXPECT_EQ(points, c.points) << yaml;
+    const RunResult b = bankIn(dir.path(), "build t.yaml bank");
+    EXPECT_EQ(b.status, 0) << b.err;
+  }
+}
+
+// A directory of files, two of them malformed (one cut off, one whose two compounds share an
+// nOrgNum): each of those is one line on standard error, the others are imported and written, and the
+// exit status is 1.
+TEST(ThermoMlImport, ADirectoryWithMalformedFilesImportsTheOthers) {
+  ScratchDir dir;
+  copyThermoMl(dir.path(), kThermoMlFiles);
+  const std::string he = readText(kThermoMlDir / "segovia-2009-he.xml");
+  writeText(dir / "cut.xml", he.substr(0, he.find("<NumValues>")));
+  std::string shared = readText(kThermoMlDir / "murray-riley-1971-co2.xml");
+  const std::size_t second = shared.find("<nOrgNum>2</nOrgNum>");
+  ASSERT_NE(second, std::string::npos);
+  shared.replace(second, 20, "<nOrgNum>1</nOrgNum>");
+  writeText(dir / "shared.xml", shared);
+  const RunResult all = bankIn(dir.path(), "import *.xml -o all.yaml");
+  EXPECT_EQ(all.status, 1);
+  // The lines: the end of the cut file, and the start of the second Compound element.
+  const auto lineAt = [](const std::string& text, std::size_t at) {
+    return std::to_string(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1);
+  };
+  const std::string cutLine = lineAt(he, he.find("<NumValues>")), sharedLine = lineAt(shared, shared.rfind("<Compound>", second));
+  EXPECT_EQ(all.err, "tavril-bank: cut.xml:" + cutLine + ": not well-formed XML: Start-end tags mismatch\n" +
+                         "tavril-bank: shared.xml:" + sharedLine + ": Compound 2: nOrgNum 1 is also that of Compound 1\n");
+  // What the good files give is what they give imported on their own, together.
+  std::string args = "import";
+  for (const std::string& f : kThermoMlFiles) args += " " + f;
+  const RunResult good = bankIn(dir.path(), args + " -o good.yaml");
+  ASSERT_EQ(good.status, 0) << good.err;
+  EXPECT_EQ(all.out.substr(0, all.out.rfind("wrote ")), good.out.substr(0, good.out.rfind("wrote ")));
+  EXPECT_EQ(readText(dir / "all.yaml").substr(readText(dir / "all.yaml").find('\n')),
+            readText(dir / "good.yaml").substr(readText(dir / "good.yaml").find('\n')));
+  EXPECT_EQ(bankIn(dir.path(), "build all.yaml bank").status, 0);
+  // A file that is not there, or a directory, is named the same way.
+  fs::create_directory(dir / "folder.xml");
+  const RunResult missing = bankIn(dir.path(), "import none.xml folder.xml segovia-2009-he.xml -o some.yaml");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "tavril-bank: none.xml: cannot be read\ntavril-bank: folder.xml: is a directory\n");
+  EXPECT_NE(missing.out.find("wrote some.yaml: 2 new component(s), 1 data set(s)\n"), std::string::npos) << missing.out;
+}
+
 // A component is found by its alias as well as its name: ETHANOL here is named ETHYL ALCOHOL, and the
 // file's ethanol (no CAS number, no InChI) is that component, not a new "ETHANOL-2".
 TEST(ThermoMlImport, CompoundsMatchAComponentByItsAlias) {

@@ -117,6 +117,21 @@ class Importer : public MappingSink {
   /// Gives a planned data set its DDB numbers and reference and adds it to the source.
   void add(const Table& t, Planned p) override {
     DataSet& d = p.set;
+    // Each point must have the values the source stores for its kind, or the source made would not
+    // read back: refused here, with the file and block, before anything of it is added.
+    if (p.bank != BankId::lle && p.bank != BankId::act) {
+      DataSet sized;
+      sized.kind = d.kind;
+      sized.components.assign(p.compounds.size(), 0);
+      const std::size_t want = valuesPerPoint(p.bank, sized);
+      for (const auto& point : d.points) {
+        if (point.size() != want) {
+          throw Refusal{"its points would have " + std::to_string(point.size()) + " values where " + upper(bankKey(p.bank)) +
+                            " data sets of this kind have " + std::to_string(want) + " (a fault of the importer)",
+                        lineOf(*file_, t)};
+        }
+      }
+    }
     std::string names;
     for (int k : p.compounds) {
       const std::int64_t ddb = ddbOf(k);

@@ -448,7 +448,9 @@ class BankMapper {
         }
         if (kind == 2 || kind == 4 || kind == 8) {
           v.push_back(stored(temperature(t, r, *pt.tc, kCelsius), "the temperature", t.lines[r]));
-        } else if (kind != 5) {
+        } else if (kind == 5) {
+          v.push_back(0.0f);  // no pressure: value 1 is kept empty
+        } else {
           v.push_back(stored(pressure(t, r, *pt.pc, kMmHg), "the pressure", t.lines[r]));
         }
         if (kind == 9) v.push_back(stored(temperature(t, r, *pt.tc, kCelsius), "the temperature", t.lines[r]));

@@ -93,7 +93,12 @@ Column describe(const tml::Quantity& q, int block) {
 }  // namespace
 
 std::string identity(const Column& c) {
-  std::string id = std::string(tml::placeWord(c.place)) + "|" + c.name + "|" + std::to_string(c.compound) + "|" + c.phaseText;
+  // A temperature or pressure is the state of the whole equilibrium: the phase a file names with it
+  // (T "Liquid" in one block, "Gas" in the next) belongs to the property measured, not to the state.
+  // A composition is one phase's.
+  const bool ofPhase = c.role == Role::composition || c.role == Role::unresolved;
+  std::string id = std::string(tml::placeWord(c.place)) + "|" + c.name + "|" + std::to_string(c.compound) + "|" +
+                   (ofPhase ? c.phaseText : std::string());
   if (c.place == Place::constraint) id += "|" + number(c.constant);
   return id;
 }

@@ -63,8 +63,8 @@ struct Table {
   int limits = 0;  // property values given only as a limit, not kept
 };
 
-/// The column's identity for joining blocks: what it is, of which compound, in which phase (and, for a
-/// constraint, its value).
+/// The column's identity for joining blocks: what it is, of which compound, for a composition in which
+/// phase, and for a constraint its value.
 std::string identity(const Column& c);
 
 /// The blocks of a file as tables: one per block, or one for several blocks of one equilibrium, in the
