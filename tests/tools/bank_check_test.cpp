@@ -225,6 +225,14 @@ TEST(BankCheck, WarningsArePrintedAndTheBuildGoesOn) {
       {"LLE pressure in mmHg", bank("lle", "    - {components: [1, 2], reference: 1, pressure: 760, points: [{mask: 3, t: 25, phases: [[98.1], [51.2]]}]}\n"),
        {"13: warning: LLE data set 1 pressure 760 kPa looks like a pressure in mmHg (760 mmHg is 101.325 kPa); LLE "
         "pressures are stored in kPa"}},
+      // The third data set repeats the first (the second differs in one value, the fourth in its
+      // temperature): a regression would weigh the repeated points twice.
+      {"a data set held twice",
+       bank("he", "    - {components: [1, 2], temperature: 25, reference: 1, points: [[0.2, 500], [0.6, 300]]}\n"
+                  "    - {components: [1, 2], temperature: 25, reference: 1, points: [[0.2, 500], [0.6, 301]]}\n"
+                  "    - {components: [1, 2], temperature: 298.15 K, reference: 1, points: [[0.2, 500], [0.6, 300]]}\n"
+                  "    - {components: [1, 2], temperature: 30, reference: 1, points: [[0.2, 500], [0.6, 300]]}\n"),
+       {"15: warning: HE data set 3 holds the same reference, components and points as HE data set 1"}},
       // A Bunsen coefficient (quantity 50) needs the liquid volume of every component; carbon dioxide has no
       // critical constants here.
       {"GLE without liquid volumes",

@@ -165,13 +165,16 @@ TEST(ThermoMlImport, IntoKeepsTheUsersTextAndPlacesTheItems) {
       << out;
   EXPECT_EQ(bankIn(dir.path(), "build out.yaml bank").status, 0);
 
-  // A second import of the same file matches the components it added (by its InChI for ethanol) and
-  // uses the reference it wrote.
+  // A second import of the same file matches the components it added (by its InChI for ethanol), finds
+  // the reference it wrote and the data set it added, and adds nothing.
+  const std::string once = readText(dir / "out.yaml");
   const RunResult again = bankIn(dir.path(), "import pemberton-mash-1978.xml --into out.yaml");
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.out.find("compound 1 (ethanol) is component 4 ETHANOL (same standard InChI)"), std::string::npos) << again.out;
-  EXPECT_NE(again.out.find("block 1: VLE data set 2, ETHANOL + WATER, kind 1, 23 points"), std::string::npos) << again.out;
-  EXPECT_EQ(readText(dir / "out.yaml").find("{number: 2,"), std::string::npos);
+  EXPECT_NE(again.out.find("block 1: already present as VLE data set 1, ETHANOL + WATER, kind 1, 23 points\n"), std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find("wrote out.yaml: 0 new component(s), 0 data set(s)\n"), std::string::npos) << again.out;
+  EXPECT_EQ(readText(dir / "out.yaml"), once);
 }
 
 TEST(ThermoMlImport, ListsInFlowStyleAreRefusedAndTheSourceIsKept) {
@@ -530,6 +533,45 @@ TEST(ThermoMlImport, ADirectoryWithMalformedFilesImportsTheOthers) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "tavril-bank: none.xml: cannot be read\ntavril-bank: folder.xml: is a directory\n");
   EXPECT_NE(missing.out.find("wrote some.yaml: 2 new component(s), 1 data set(s)\n"), std::string::npos) << missing.out;
+}
+
+// What a source holds already is not added again, in any databank: every test file imported into
+// the source made from them adds nothing and leaves it as it was; a file given twice in one command
+// is imported once.
+TEST(ThermoMlImport, ImportingWhatIsThereAddsNothing) {
+  ScratchDir dir;
+  copyThermoMl(dir.path(), kThermoMlFiles);
+  std::string files;
+  for (const std::string& f : kThermoMlFiles) files += " " + f;
+  ASSERT_EQ(bankIn(dir.path(), "import" + files + " -o all.yaml").status, 0);
+  const std::string once = readText(dir / "all.yaml");
+  const RunResult again = bankIn(dir.path(), "import" + files + " --into all.yaml");
+  ASSERT_EQ(again.status, 0) << again.err;
+  int present = 0;
+  for (std::size_t start = 0; start < again.out.size();) {
+    const std::size_t end = again.out.find('\n', start);
+    const std::string line = again.out.substr(start, end - start);
+    if (line.find(" data set ") != std::string::npos && line.rfind("wrote ", 0) != 0) {
+      EXPECT_NE(line.find(": already present as "), std::string::npos) << line;
+      ++present;
+    }
+    start = end + 1;
+  }
+  // 4 ACT, 2 VLE, 2 GLE, 1 HE and 1 LLE (the other LLE block is in mass fractions, which need molecular
+  // weights that a new source does not have).
+  EXPECT_EQ(present, 10) << again.out;
+  EXPECT_NE(again.out.find("wrote all.yaml: 0 new component(s), 0 data set(s)\n"), std::string::npos) << again.out;
+  EXPECT_EQ(readText(dir / "all.yaml"), once);
+  EXPECT_EQ(bankIn(dir.path(), "check --strict all.yaml").status, 0);
+
+  const RunResult twice = bankIn(dir.path(), "import segovia-2009-he.xml segovia-2009-he.xml -o twice.yaml");
+  ASSERT_EQ(twice.status, 0) << twice.err;
+  const std::size_t made = twice.out.find("segovia-2009-he.xml: block 1: HE data set 1, CYCLOHEXANE + HEXANE, 1 point\n");
+  EXPECT_NE(made, std::string::npos) << twice.out;
+  EXPECT_NE(twice.out.find("segovia-2009-he.xml: block 1: already present as HE data set 1, CYCLOHEXANE + HEXANE, 1 point\n", made),
+            std::string::npos)
+      << twice.out;
+  EXPECT_NE(twice.out.find("wrote twice.yaml: 2 new component(s), 1 data set(s)\n"), std::string::npos) << twice.out;
 }
 
 // A component is found by its alias as well as its name: ETHANOL here is named ETHYL ALCOHOL, and the

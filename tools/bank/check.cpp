@@ -7,7 +7,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
+#include "source_duplicates.h"
 #include "writer.h"
 
 namespace bank {
@@ -271,6 +273,7 @@ class Checker {
     }
     std::vector<PlacedBlock> blocks;
     if (id != BankId::act) blocks = placeBlocks(id, b);
+    std::unordered_map<std::string, std::size_t> seen;
     for (std::size_t k = 0; k < b.datasets.size(); ++k) {
       const DataSet& d = b.datasets[k];
       commonLimits(id, k, d);
@@ -293,6 +296,12 @@ class Checker {
           break;
       }
       if (id != BankId::lle && id != BankId::act) realPoints(id, k, d);
+      // The same data as an earlier data set (same reference, components, kind, fixed values and
+      // points): a regression would weigh it twice.
+      const auto [at, fresh] = seen.emplace(dataSetIdentity(id, d), k);
+      if (!fresh) {
+        warning(dataset(id, k), dsName(id, k) + " holds the same reference, components and points as " + dsName(id, at->second));
+      }
     }
   }
 

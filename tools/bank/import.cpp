@@ -8,12 +8,15 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <array>
 
 #include "import_banks.h"
 #include "import_compounds.h"
 #include "import_join.h"
 #include "import_source.h"
 #include "import_text.h"
+#include "source_duplicates.h"
 #include "source_text.h"
 
 namespace bank {
@@ -140,12 +143,24 @@ class Importer : public MappingSink {
       names += (names.empty() ? "" : " + ") + (c != nullptr ? c->alias : std::to_string(ddb));
     }
     d.reference = referenceFor(p.bank);
-    d.note = dataSetNote(*file_, t, p, names);
     Databank& bank = result_.source.bank(p.bank);
+    const std::string bankName = upper(bankKey(p.bank));
+    // What the source holds already is not added again.
+    auto& held = held_[static_cast<std::size_t>(p.bank)];
+    if (!held) {
+      held.emplace();
+      for (std::size_t k = 0; k < bank.datasets.size(); ++k) held->emplace(dataSetIdentity(p.bank, bank.datasets[k]), k + 1);
+    }
+    const auto [at, fresh] = held->emplace(dataSetIdentity(p.bank, d), bank.datasets.size() + 1);
+    if (!fresh) {
+      say(file_->name + ": " + blocksOf(*file_, t) + ": already present as " + bankName + " data set " + std::to_string(at->second) +
+          ", " + names + ", " + p.what);
+      return;
+    }
+    d.note = dataSetNote(*file_, t, p, names);
     bank.present = true;
     bank.datasets.push_back(d);
     result_.newDatasets[static_cast<int>(p.bank)].push_back(d);
-    std::string bankName = upper(bankKey(p.bank));
     say(file_->name + ": " + blocksOf(*file_, t) + ": " + bankName + " data set " + std::to_string(bank.datasets.size()) + ", " +
         names + ", " + p.what);
   }
@@ -227,6 +242,9 @@ class Importer : public MappingSink {
   NotHeld notHeld_;
   std::map<BankId, std::int64_t> references_;
   std::optional<std::int64_t> journal_;
+  /// The data sets of each databank by their identity (dataSetIdentity), with their numbers; made
+  /// when the databank is first added to.
+  std::array<std::optional<std::unordered_map<std::string, std::size_t>>, 6> held_;
 };
 
 }  // namespace

@@ -25,6 +25,7 @@ set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/import_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import.cpp
   ${CMAKE_CURRENT_LIST_DIR}/source_merge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/source_duplicates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp)
 set(TAVRIL_BANK_LIBRARIES yaml-cpp PkgConfig::UDUNITS2 pugixml::pugixml)
