@@ -19,7 +19,9 @@ TEST(ThermoMlFiles, ValidateAgainstTheSchema) {
     }
   }
   if (xsd.empty()) GTEST_SKIP() << "the ThermoML schema is not at hand";
-  for (const std::string& f : kThermoMlFiles) {
+  std::vector<std::string> all = kThermoMlFiles;
+  all.insert(all.end(), kThermoMlCaseFiles.begin(), kThermoMlCaseFiles.end());
+  for (const std::string& f : all) {
     SCOPED_TRACE(f);
     const std::string cmd = "xmllint --noout --schema " + q(xsd) + " " + q(kThermoMlDir / f) + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
@@ -53,12 +55,28 @@ TEST(ThermoMlImport, NewSourceFromOneFile) {
                 "    formula: \"C6H12\"",
                 "    cas: \"110-82-7\"",
                 "    name: \"CYCLOHEXANE\"",
+                "    mw: 84.162",
+                "    tc: -1",
+                "    pc: -1",
+                "    vc: -1",
+                "    omega: -1",
+                "    mup: -1",
+                "    gmuqr: -1",
+                "    gmuqq: -1",
                 "  # from segovia-2009-he.xml compound 2: hexane",
                 "  - ddb: 2",
                 "    alias: \"HEXANE\"",
                 "    formula: \"C6H14\"",
                 "    cas: \"110-54-3\"",
                 "    name: \"HEXANE\"",
+                "    mw: 86.178",
+                "    tc: -1",
+                "    pc: -1",
+                "    vc: -1",
+                "    omega: -1",
+                "    mup: -1",
+                "    gmuqr: -1",
+                "    gmuqq: -1",
                 "journals:",
                 "  - {number: 1, name: \"J. CHEM. THERMODYN.\"}",
                 "he:",
@@ -152,11 +170,27 @@ TEST(ThermoMlImport, IntoKeepsTheUsersTextAndPlacesTheItems) {
             "      formula: \"C2H6O\"\r\n"
             "      name: \"ETHANOL\"\r\n"
             "      inchi: \"InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3\"\r\n"
+            "      mw: 46.069\r\n"
+            "      tc: -1\r\n"
+            "      pc: -1\r\n"
+            "      vc: -1\r\n"
+            "      omega: -1\r\n"
+            "      mup: -1\r\n"
+            "      gmuqr: -1\r\n"
+            "      gmuqq: -1\r\n"
             "    # from pemberton-mash-1978.xml compound 2: water\r\n"
             "    - ddb: 5\r\n"
             "      alias: \"WATER\"\r\n"
             "      formula: \"H2O\"\r\n"
             "      name: \"WATER\"\r\n"
+            "      mw: 18.015\r\n"
+            "      tc: -1\r\n"
+            "      pc: -1\r\n"
+            "      vc: -1\r\n"
+            "      omega: -1\r\n"
+            "      mup: -1\r\n"
+            "      gmuqr: -1\r\n"
+            "      gmuqq: -1\r\n"
             "\r\n"
             "# journals in use\r\n");
   EXPECT_NE(out.find("vle: # none yet\r\n  references:\r\n    - {number: 1, journal: 4, text: \"PEMBERTON, MASH@ 10 (1978) "
@@ -316,12 +350,12 @@ TEST(ThermoMlImport, BlocksThatFitNoDatabankAreNamedWithTheirReason) {
        {"t.xml:4: block 1: 1 value is given only as a limit and not imported",
         "t.xml:4: block 1: 1 of its rows is not imported: they give no value of Excess molar enthalpy (molar enthalpy of mixing), kJ/mol",
         "t.xml:4: block 1: 1 of its rows is not imported: Excess molar enthalpy (molar enthalpy of mixing), kJ/mol 1e+308 is out of range"}},
-      {"mass fractions of components whose molecular weights nobody knows",
-       kTwo + block({1, 2}, {"Liquid mixture 1", "Liquid mixture 2"},
+      {"mass fractions of components whose molecular weights nobody knows (no formula)",
+       compound(1, "aaa") + compound(2, "bbb") + block({1, 2}, {"Liquid mixture 1", "Liquid mixture 2"},
                     variable(1, "eTemperature", "Temperature, K") + property(1, kComposition, "Mass fraction", 1, "Liquid mixture 1") +
                         property(2, kComposition, "Mass fraction", 1, "Liquid mixture 2") + row({"300"}, {"0.1", "0.9"})),
-       {"t.xml:4: block 1 is not imported: mass fractions need the molecular weight of aaa, which no component of the source "
-        "gives"}},
+       {"t.xml:4: block 1 is not imported: mass fractions need the molecular weight of aaa, which neither a component of "
+        "the source nor a formula in the file gives"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -557,9 +591,8 @@ TEST(ThermoMlImport, ImportingWhatIsThereAddsNothing) {
     }
     start = end + 1;
   }
-  // 4 ACT, 2 VLE, 2 GLE, 1 HE and 1 LLE (the other LLE block is in mass fractions, which need molecular
-  // weights that a new source does not have).
-  EXPECT_EQ(present, 10) << again.out;
+  // 4 ACT, 2 VLE, 2 GLE, 2 LLE (one of them from mass fractions) and 1 HE.
+  EXPECT_EQ(present, 11) << again.out;
   EXPECT_NE(again.out.find("wrote all.yaml: 0 new component(s), 0 data set(s)\n"), std::string::npos) << again.out;
   EXPECT_EQ(readText(dir / "all.yaml"), once);
   EXPECT_EQ(bankIn(dir.path(), "check --strict all.yaml").status, 0);
@@ -572,6 +605,84 @@ TEST(ThermoMlImport, ImportingWhatIsThereAddsNothing) {
             std::string::npos)
       << twice.out;
   EXPECT_NE(twice.out.find("wrote twice.yaml: 2 new component(s), 1 data set(s)\n"), std::string::npos) << twice.out;
+}
+
+// Constants of new components come from the file: Antoine set 1 fitted to water's vapour pressures
+// (block 2), its critical temperature and pressure (block 3), the molecular weights from the formulas
+// (IUPAC 2021: H2O 2 x 1.008 + 15.999 = 18.015, C2H6O 46.069); what the file does not give is -1, "not
+// available". antoine_fit_reference.py fits the same points with scipy: A = 8.028020723, B =
+// 1705.630247, C = 231.4072939, mean deviation 0.0262 %, largest 0.0427 %. 22048 kPa = 22048 / 101.325
+// = 217.596841845546 atm.
+TEST(ThermoMlImport, ConstantsOfNewComponentsComeFromTheFile) {
+  ScratchDir dir;
+  copyThermoMl(dir.path(), {"water-constants.xml"});
+  const RunResult r = bankIn(dir.path(), "import water-constants.xml -o w.yaml");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, joinLines({
+                       "water-constants.xml: compound 1 (ethanol) is new component 1 ETHANOL",
+                       "water-constants.xml: compound 2 (water) is new component 2 WATER",
+                       "water-constants.xml: block 1: VLE data set 1, ETHANOL + WATER, kind 1, 3 points",
+                       "water-constants.xml: block 2: component 2 WATER takes Antoine constants fitted to 9 vapour "
+                       "pressures: antoine1: {a: 8.02802072142341, b: 1705.63024593042, c: 231.407293805729, tmin: 25, "
+                       "tmax: 100}, mean deviation 0.03 %, largest 0.04 %",
+                       "water-constants.xml: block 3: component 2 WATER takes the critical temperature 647.14 K",
+                       "water-constants.xml: block 3: component 2 WATER takes the critical pressure 22048 kPa",
+                       "components without vapour-pressure constants: 1 ETHANOL",
+                       "wrote w.yaml: 2 new component(s), 1 data set(s)",
+                   }));
+  const std::string yaml = readText(dir / "w.yaml");
+  const std::string water = yaml.substr(yaml.find("  - ddb: 2\n"), yaml.find("journals:") - yaml.find("  - ddb: 2\n"));
+  EXPECT_EQ(water, joinLines({"  - ddb: 2", "    alias: \"WATER\"", "    formula: \"H2O\"", "    name: \"WATER\"",
+                              "    inchi: \"InChI=1S/H2O/h1H2\"", "    mw: 18.015", "    tc: 647.14",
+                              "    pc: 217.596841845546", "    vc: -1", "    omega: -1", "    mup: -1", "    gmuqr: -1",
+                              "    gmuqq: -1",
+                              "    antoine1: {a: 8.02802072142341, b: 1705.63024593042, c: 231.407293805729, tmin: 25, "
+                              "tmax: 100}"}));
+  // The constants written agree with the independent fit to eight significant digits.
+  const auto constant = [&](const std::string& key) {
+    const std::size_t at = water.find(key + ": ", water.find("antoine1:"));
+    return std::stod(water.substr(at + key.size() + 2));
+  };
+  EXPECT_NEAR(constant("a"), 8.028020723, 1e-7);
+  EXPECT_NEAR(constant("b"), 1705.630247, 1e-5);
+  EXPECT_NEAR(constant("c"), 231.4072939, 1e-6);
+  EXPECT_NE(yaml.find("  - ddb: 1\n    alias: \"ETHANOL\"\n    formula: \"C2H6O\"\n    name: \"ETHANOL\"\n"
+                      "    inchi: \"InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3\"\n    mw: 46.069\n    tc: -1\n    pc: -1\n    vc: -1\n"
+                      "    omega: -1\n    mup: -1\n    gmuqr: -1\n    gmuqq: -1\n  #"),
+            std::string::npos)
+      << yaml;
+  const RunResult built = bankIn(dir.path(), "build --strict w.yaml bank");
+  EXPECT_EQ(built.status, 0) << built.err;
+
+  // Into a source whose water is its own: nothing of it is changed, and the line gives the fit for the
+  // user to add by hand.
+  fs::copy_file(kDemoSource, dir / "demo.yaml");
+  const RunResult into = bankIn(dir.path(), "import water-constants.xml --into demo.yaml");
+  ASSERT_EQ(into.status, 0) << into.err;
+  EXPECT_NE(into.out.find("water-constants.xml: block 2: 9 vapour pressures of water not imported: component 1 WATER was in "
+                          "the source before; the importer sets the constants of new components only (fitted: antoine1: "
+                          "{a: 8.02802072142341, b: 1705.63024593042, c: 231.407293805729, tmin: 25, tmax: 100}, mean "
+                          "deviation 0.03 %, largest 0.04 %)\n"),
+            std::string::npos)
+      << into.out;
+
+  // Too few points for a fit: named with what a fit needs.
+  writeText(dir / "t.xml",
+            report(compound(1, "aaa", "C2") + compound(2, "bbb", "C3") +
+                   block({1, 2}, {"Liquid"},
+                         constraint("eTemperature", "Temperature, K", "300") + variable(1, kX1, "Mole fraction", 1) +
+                             property(1, "ExcessPartialApparentEnergyProp",
+                                      "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
+                             row({"0.2"}, {"1.5"})) +
+                   block({1}, {"Liquid", "Gas"},
+                         variable(1, "eTemperature", "Temperature, K") + property(1, kBoiling, "Vapor or sublimation pressure, kPa") +
+                             row({"300"}, {"10"}) + row({"310"}, {"15"}) + row({"320"}, {"22"}))));
+  const RunResult few = bankIn(dir.path(), "import t.xml -o few.yaml");
+  ASSERT_EQ(few.status, 0) << few.err;
+  EXPECT_NE(few.out.find("t.xml: block 2: 3 vapour pressures of aaa not imported: an Antoine fit needs at least 4 points at "
+                         "three temperatures or more, with pressures above 0\n"),
+            std::string::npos)
+      << few.out;
 }
 
 // A component is found by its alias as well as its name: ETHANOL here is named ETHYL ALCOHOL, and the

@@ -79,9 +79,13 @@ TEST_F(ImportedDemo, ReportNamesEveryDataSetCompoundAndBlockLeftOut) {
                 "letcher-siswana-1992-lle.xml: compound 1 (water) is component 1 WATER (same name and formula)",
                 "letcher-siswana-1992-lle.xml: block 1: LLE data set 2, 1-BUTANOL + WATER, 1 point",
                 "letcher-siswana-1992-lle.xml: block 2: LLE data set 3, 1-BUTANOL + WATER, 1 point",
+                "letcher-siswana-1992-lle.xml: block 3: critical temperature 647.14 K of water not imported: component 1 WATER "
+                "was in the source before; the importer sets the constants of new components only",
+                "letcher-siswana-1992-lle.xml: block 3: critical pressure 22048 kPa of water not imported: component 1 WATER "
+                "was in the source before; the importer sets the constants of new components only",
+                "letcher-siswana-1992-lle.xml: block 4: critical temperature 563 K of 1-butanol not imported: component 10 "
+                "1-BUTANOL was in the source before; the importer sets the constants of new components only",
                 "letcher-siswana-1992-lle.xml: Mass density, kg/m3 not imported (no databank holds it): block 5",
-                "letcher-siswana-1992-lle.xml: pure-component Critical pressure, kPa not imported (no databank holds it): block 3",
-                "letcher-siswana-1992-lle.xml: pure-component Critical temperature, K not imported (no databank holds it): blocks 3, 4",
                 "murray-riley-1971-co2.xml: compound 1 (carbon dioxide) is component 11 CARBON-DIOXIDE (same CAS number)",
                 "murray-riley-1971-co2.xml: compound 2 (water) is component 1 WATER (same CAS number)",
                 "murray-riley-1971-co2.xml: block 1: GLE data set 2, CARBON-DIOXIDE + WATER, kind 11, quantity 12, 3 points",

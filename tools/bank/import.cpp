@@ -4,15 +4,17 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
 #include <unordered_map>
-#include <array>
 
 #include "import_banks.h"
 #include "import_compounds.h"
+#include "import_constants.h"
 #include "import_join.h"
 #include "import_source.h"
 #include "import_text.h"
@@ -88,7 +90,9 @@ class Importer : public MappingSink {
     notHeld_.clear();
     references_.clear();
     journal_.reset();
+    pure_.clear();
     for (const Table& t : joinBlocks(f)) mapTable(f, t, units_, *this, notHeld_);
+    constants();
     for (const auto& [kind, blocks] : notHeld_) {
       say(f.name + ": " + kind + " not imported (no databank holds it): " + blockList(blocks.blocks));
     }
@@ -110,11 +114,36 @@ class Importer : public MappingSink {
 
   void say(std::string line) override { result_.messages.push_back(std::move(line)); }
 
-  /// The molecular weight of a compound, from the component it matches; 0 when none is known.
+  /// The molecular weight of a compound: the component's it matches, else from its formula; 0 when
+  /// neither is known.
   double molecularWeight(int compound) const override {
+    const tml::Compound& c = file_->compounds[static_cast<std::size_t>(compound)];
     const char* how = "";
-    const Component* k = matchCompound(file_->compounds[static_cast<std::size_t>(compound)], result_.source.components, how);
-    return k != nullptr ? k->mw : 0.0;
+    const Component* k = matchCompound(c, result_.source.components, how);
+    if (k != nullptr && k->mw > 0) return k->mw;
+    return formulaWeight(asciiText(c.formula)).value_or(0.0);
+  }
+
+  void pure(const Table& t, PureData data) override {
+    PureOf& p = pure_[data.compound];
+    const auto note = [&](std::vector<int>& blocks) {
+      for (int b : t.blocks) blocks.push_back(file_->blocks[static_cast<std::size_t>(b)].position);
+    };
+    switch (data.kind) {
+      case PureData::Kind::vapourPressure:
+        p.t.insert(p.t.end(), data.tCelsius.begin(), data.tCelsius.end());
+        p.p.insert(p.p.end(), data.pMmHg.begin(), data.pMmHg.end());
+        note(p.vapourBlocks);
+        break;
+      case PureData::Kind::criticalTemperature:
+        if (!p.tc) p.tc = data.value;
+        note(p.tcBlocks);
+        break;
+      case PureData::Kind::criticalPressure:
+        if (!p.pc) p.pc = data.value;
+        note(p.pcBlocks);
+        break;
+    }
   }
 
   /// Gives a planned data set its DDB numbers and reference and adds it to the source.
@@ -185,10 +214,99 @@ class Importer : public MappingSink {
       return ddbOf_[i] = k->ddb;
     }
     const Component n = newComponent(c, file_->name, result_.source.components);
+    made_.insert(n.ddb);
     result_.source.components.push_back(n);
     result_.newComponents.push_back(n);
     say(shown + " is new component " + std::to_string(n.ddb) + " " + n.alias);
     return ddbOf_[i] = n.ddb;
+  }
+
+  /// What the blocks of one compound of the current file give for its constants.
+  struct PureOf {
+    std::vector<double> t, p;  // vapour pressures: t [degC], P [mmHg]
+    std::vector<int> vapourBlocks;
+    std::optional<double> tc, pc;  // K, kPa
+    std::vector<int> tcBlocks, pcBlocks;
+  };
+
+  /// The constants of the current file's compounds: set where the compound is a component new to the
+  /// source that lacks them; otherwise named, with what the file gives, for the user to add by hand.
+  void constants() {
+    for (const auto& [compound, p] : pure_) {
+      const tml::Compound& c = file_->compounds[static_cast<std::size_t>(compound)];
+      const std::string name = compoundName(*file_, compound);
+      Component* k = nullptr;
+      if (const auto known = ddbOf_.find(compound); known != ddbOf_.end()) {
+        k = component(known->second);
+      } else {
+        const char* how = "";
+        if (const Component* m = matchCompound(c, result_.source.components, how)) k = component(m->ddb);
+      }
+      const bool fresh = k != nullptr && made_.count(k->ddb) > 0;
+      const std::string who = k != nullptr ? "component " + std::to_string(k->ddb) + " " + k->alias : std::string();
+      const auto lead = [&](const std::vector<int>& blocks) { return file_->name + ": " + blockList(blocks) + ": "; };
+      const std::string notNew = k == nullptr ? "the compound is in no data set of the import"
+                                              : who + " was in the source before; the importer sets the constants of new components only";
+      if (!p.vapourBlocks.empty()) {
+        const std::optional<AntoineFit> fit = fitAntoine(p.t, p.p);
+        std::string fitted;
+        if (fit) {
+          fitted = "antoine1: {a: " + number(tidy(fit->set.a)) + ", b: " + number(tidy(fit->set.b)) + ", c: " +
+                   number(tidy(fit->set.c)) + ", tmin: " + std::to_string(fit->set.tmin) + ", tmax: " +
+                   std::to_string(fit->set.tmax) + "}, mean deviation " + percent(fit->meanDeviation) + ", largest " +
+                   percent(fit->largestDeviation);
+        }
+        const std::string points = std::to_string(p.t.size()) + (p.t.size() == 1 ? " vapour pressure" : " vapour pressures");
+        if (!fit) {
+          say(lead(p.vapourBlocks) + points + " of " + name + " not imported: an Antoine fit needs at least " +
+              std::to_string(kFewestAntoinePoints) + " points at three temperatures or more, with pressures above 0");
+        } else if (!fresh) {
+          say(lead(p.vapourBlocks) + points + " of " + name + " not imported: " + notNew + " (fitted: " + fitted + ")");
+        } else if (k->set1.a != 0) {
+          say(lead(p.vapourBlocks) + points + " of " + name + " not imported: " + who +
+              " has vapour-pressure constants already (fitted: " + fitted + ")");
+        } else {
+          AntoineSet set = fit->set;
+          set.a = tidy(set.a);
+          set.b = tidy(set.b);
+          set.c = tidy(set.c);
+          update(k->ddb, [&](Component& e) { e.set1 = set; });
+          say(lead(p.vapourBlocks) + who + " takes Antoine constants fitted to " + points + ": " + fitted);
+        }
+      }
+      const auto critical = [&](const std::optional<double>& v, const std::vector<int>& blocks, const char* what,
+                                const std::string& shown, double Component::*field, double stored) {
+        if (!v) return;
+        if (!fresh) {
+          say(lead(blocks) + what + " " + shown + " of " + name + " not imported: " + notNew);
+        } else if (k->*field > 0) {
+          say(lead(blocks) + what + " " + shown + " of " + name + " not imported: " + who + " has one already");
+        } else {
+          update(k->ddb, [&](Component& e) { e.*field = stored; });
+          say(lead(blocks) + who + " takes the " + what + " " + shown);
+        }
+      };
+      if (p.tc) critical(p.tc, p.tcBlocks, "critical temperature", number(*p.tc) + " K", &Component::tc, *p.tc);
+      // The component keeps its critical pressure in atm.
+      if (p.pc) {
+        critical(p.pc, p.pcBlocks, "critical pressure", number(*p.pc) + " kPa", &Component::pc, tidy(*p.pc / 101.325));
+      }
+    }
+  }
+
+  static std::string percent(double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+    return std::string(buf, r.ptr) + " %";
+  }
+
+  /// Changes a component made by this import, in the source and among the new components.
+  template <class Change>
+  void update(std::int64_t ddb, Change change) {
+    if (Component* c = component(ddb)) change(*c);
+    for (Component& c : result_.newComponents) {
+      if (c.ddb == ddb) change(c);
+    }
   }
 
   std::int64_t journalNumber() {
@@ -239,6 +357,8 @@ class Importer : public MappingSink {
   ImportResult result_;
   const tml::File* file_ = nullptr;
   std::map<int, std::int64_t> ddbOf_;
+  std::map<int, PureOf> pure_;     // by compound of the current file
+  std::set<std::int64_t> made_;    // the DDB numbers of the components this import made
   NotHeld notHeld_;
   std::map<BankId, std::int64_t> references_;
   std::optional<std::int64_t> journal_;

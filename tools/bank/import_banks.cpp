@@ -43,7 +43,10 @@ class BankMapper {
       if (t.columns[i].place == Place::property) props.push_back(i);
     }
     if (t.components.size() < 2) {
-      for (std::size_t i : props) notHeld("pure-component " + asciiText(t.columns[i].name), t);
+      for (std::size_t i : props) {
+        if (t.components.size() == 1 && pureConstant(t, i)) continue;
+        notHeld("pure-component " + asciiText(t.columns[i].name), t);
+      }
       return;
     }
     if (t.rows.empty()) {
@@ -127,6 +130,50 @@ class BankMapper {
         notHeld(asciiText(c.name), t);
       }
     }
+  }
+
+  /// A property of a block of one compound that gives one of its constants: its vapour pressures
+  /// over the liquid (with temperatures), or its critical temperature or pressure. False for any other.
+  bool pureConstant(const Table& t, std::size_t col) {
+    const Column& c = t.columns[col];
+    PureData data;
+    data.compound = t.components.front();
+    const bool liquid = std::any_of(t.phases.begin(), t.phases.end(), [](const std::string& p) { return p == "Liquid"; });
+    const bool solid = std::any_of(t.phases.begin(), t.phases.end(), [](const std::string& p) { return p.rfind("Crystal", 0) == 0; });
+    if (c.name == "Critical temperature, K" || c.name == "Critical pressure, kPa") {
+      const bool temperature = c.name == "Critical temperature, K";
+      data.kind = temperature ? PureData::Kind::criticalTemperature : PureData::Kind::criticalPressure;
+      for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        if (!t.rows[r][col]) continue;
+        try {
+          data.value = temperature ? this->temperature(t, r, col, kKelvin) : pressure(t, r, col, kKiloPascal);
+          sink_.pure(t, std::move(data));
+        } catch (const Refusal& e) {
+          refuse(t, e, t.rows.size());
+        }
+        return true;
+      }
+      return false;
+    }
+    const bool vapourPressure = c.name == "Vapor or sublimation pressure, kPa", boiling = c.name == "Boiling temperature at pressure P, K";
+    if (!(vapourPressure || boiling) || !liquid || solid) return false;
+    const auto others = columnsOf(t, vapourPressure ? Role::temperature : Role::pressure);
+    try {
+      for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        if (!t.rows[r][col]) continue;
+        const auto other = firstGiven(t, r, others);
+        if (!other) continue;
+        const std::size_t tc = vapourPressure ? *other : col, pc = vapourPressure ? col : *other;
+        data.tCelsius.push_back(temperature(t, r, tc, kCelsius));
+        data.pMmHg.push_back(pressure(t, r, pc, kMmHg));
+      }
+    } catch (const Refusal& e) {
+      refuse(t, e, t.rows.size());
+      return true;
+    }
+    if (data.tCelsius.empty()) return false;
+    sink_.pure(t, std::move(data));
+    return true;
   }
 
   void notHeld(const std::string& kind, const Table& t) {
@@ -244,7 +291,7 @@ class BankMapper {
         const double mw = mwOf(order[i]);
         if (!(mw > 0)) {
           throw Refusal{"mass fractions need the molecular weight of " + compoundName(order[i]) +
-                            ", which no component of the source gives",
+                            ", which neither a component of the source nor a formula in the file gives",
                         t.lines[r]};
         }
         x[i] /= mw;

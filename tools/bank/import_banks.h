@@ -34,6 +34,16 @@ struct NotHeldBlocks {
 };
 using NotHeld = std::map<std::string, NotHeldBlocks>;
 
+/// What a block of one compound gives for its constants: vapour pressures, or a critical temperature
+/// or pressure.
+struct PureData {
+  enum class Kind { vapourPressure, criticalTemperature, criticalPressure };
+  Kind kind = Kind::vapourPressure;
+  int compound = -1;
+  std::vector<double> tCelsius, pMmHg;  // vapour pressures: the points
+  double value = 0;                     // critical temperature [K] or pressure [kPa]
+};
+
 /// Where the mapping puts what it makes: the data sets, the lines it has to say, and the molecular
 /// weights it needs for mass fractions.
 class MappingSink {
@@ -41,6 +51,8 @@ class MappingSink {
   virtual ~MappingSink() = default;
   virtual void add(const Table& t, Planned p) = 0;
   virtual void say(std::string line) = 0;
+  /// The constants a block of one compound gives.
+  virtual void pure(const Table& t, PureData data) = 0;
   /// The molecular weight [g/mol] of a compound of the file; 0 when none is known.
   virtual double molecularWeight(int compound) const = 0;
 };

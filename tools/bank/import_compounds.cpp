@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "import.h"
+#include "import_constants.h"
 #include "import_text.h"
 
 namespace bank::importing {
@@ -91,6 +92,10 @@ Component newComponent(const tml::Compound& c, const std::string& fileName, cons
   if (formula.size() > 12) note += "; formula " + formula + " (too long for the component list)";
   const std::string inchi = asciiText(c.inchi);
   if (inchi.find(' ') == std::string::npos && inchi.size() <= 2000) n.inchi = inchi;
+  // Constants the file does not give are "not available" (-1) rather than 0, which the program would
+  // take for a value (an acentric factor of 0); the molecular weight is the formula's.
+  n.mw = formulaWeight(asciiText(c.formula)).value_or(-1);
+  n.tc = n.pc = n.vc = n.omega = n.mup = n.gmuqr = n.gmuqq = -1;
   n.note = note;
   return n;
 }

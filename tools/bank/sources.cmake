@@ -8,6 +8,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(UDUNITS2 REQUIRED IMPORTED_TARGET udunits)
 # pugixml (Debian libpugixml-dev): reading ThermoML files.
 find_package(pugixml REQUIRED)
+# Eigen (Debian libeigen3-dev): the least-squares fit of imported vapour pressures.
+find_package(Eigen3 REQUIRED NO_MODULE)
 set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/check.cpp
@@ -21,6 +23,7 @@ set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/thermoml.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_join.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_compounds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/import_constants.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_banks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import_source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/import.cpp
@@ -28,4 +31,4 @@ set(TAVRIL_BANK_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/source_duplicates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/export.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp)
-set(TAVRIL_BANK_LIBRARIES yaml-cpp PkgConfig::UDUNITS2 pugixml::pugixml)
+set(TAVRIL_BANK_LIBRARIES yaml-cpp PkgConfig::UDUNITS2 pugixml::pugixml Eigen3::Eigen)
