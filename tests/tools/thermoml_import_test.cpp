@@ -55,6 +55,7 @@ TEST(ThermoMlImport, NewSourceFromOneFile) {
                 "    formula: \"C6H12\"",
                 "    cas: \"110-82-7\"",
                 "    name: \"CYCLOHEXANE\"",
+                "    names: [\"cyclohexane\"]",
                 "    mw: 84.162",
                 "    tc: -1",
                 "    pc: -1",
@@ -69,6 +70,7 @@ TEST(ThermoMlImport, NewSourceFromOneFile) {
                 "    formula: \"C6H14\"",
                 "    cas: \"110-54-3\"",
                 "    name: \"HEXANE\"",
+                "    names: [\"hexane\"]",
                 "    mw: 86.178",
                 "    tc: -1",
                 "    pc: -1",
@@ -170,6 +172,7 @@ TEST(ThermoMlImport, IntoKeepsTheUsersTextAndPlacesTheItems) {
             "      formula: \"C2H6O\"\r\n"
             "      name: \"ETHANOL\"\r\n"
             "      inchi: \"InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3\"\r\n"
+            "      names: [\"ethanol\"]\r\n"
             "      mw: 46.069\r\n"
             "      tc: -1\r\n"
             "      pc: -1\r\n"
@@ -183,6 +186,7 @@ TEST(ThermoMlImport, IntoKeepsTheUsersTextAndPlacesTheItems) {
             "      alias: \"WATER\"\r\n"
             "      formula: \"H2O\"\r\n"
             "      name: \"WATER\"\r\n"
+            "      names: [\"water\"]\r\n"
             "      mw: 18.015\r\n"
             "      tc: -1\r\n"
             "      pc: -1\r\n"
@@ -633,7 +637,7 @@ TEST(ThermoMlImport, ConstantsOfNewComponentsComeFromTheFile) {
   const std::string yaml = readText(dir / "w.yaml");
   const std::string water = yaml.substr(yaml.find("  - ddb: 2\n"), yaml.find("journals:") - yaml.find("  - ddb: 2\n"));
   EXPECT_EQ(water, joinLines({"  - ddb: 2", "    alias: \"WATER\"", "    formula: \"H2O\"", "    name: \"WATER\"",
-                              "    inchi: \"InChI=1S/H2O/h1H2\"", "    mw: 18.015", "    tc: 647.14",
+                              "    inchi: \"InChI=1S/H2O/h1H2\"", "    names: [\"water\"]", "    mw: 18.015", "    tc: 647.14",
                               "    pc: 217.596841845546", "    vc: -1", "    omega: -1", "    mup: -1", "    gmuqr: -1",
                               "    gmuqq: -1",
                               "    antoine1: {a: 8.02802072142341, b: 1705.63024593042, c: 231.407293805729, tmin: 25, "
@@ -647,7 +651,7 @@ TEST(ThermoMlImport, ConstantsOfNewComponentsComeFromTheFile) {
   EXPECT_NEAR(constant("b"), 1705.630247, 1e-5);
   EXPECT_NEAR(constant("c"), 231.4072939, 1e-6);
   EXPECT_NE(yaml.find("  - ddb: 1\n    alias: \"ETHANOL\"\n    formula: \"C2H6O\"\n    name: \"ETHANOL\"\n"
-                      "    inchi: \"InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3\"\n    mw: 46.069\n    tc: -1\n    pc: -1\n    vc: -1\n"
+                      "    inchi: \"InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3\"\n    names: [\"ethanol\"]\n    mw: 46.069\n    tc: -1\n    pc: -1\n    vc: -1\n"
                       "    omega: -1\n    mup: -1\n    gmuqr: -1\n    gmuqq: -1\n  #"),
             std::string::npos)
       << yaml;
@@ -683,6 +687,60 @@ TEST(ThermoMlImport, ConstantsOfNewComponentsComeFromTheFile) {
                          "three temperatures or more, with pressures above 0\n"),
             std::string::npos)
       << few.out;
+}
+
+// One component per compound: a compound is found again by any name a file gave it (every name is kept
+// whole in the source, however long), never by a name alone when the formula says it is another, and
+// a new component's alias comes from the compound itself (its code from its formula and names when the
+// plain alias is taken), the same in every run.
+TEST(ThermoMlImport, OneComponentPerCompound) {
+  const auto heFile = [](const std::string& compounds) {
+    return report(compounds + block({1, 2}, {"Liquid"},
+                                    constraint("eTemperature", "Temperature, K", "298.15") + variable(1, kX1, "Mole fraction", 1) +
+                                        property(1, "ExcessPartialApparentEnergyProp",
+                                                 "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
+                                        row({"0.4"}, {"0.5"})));
+  };
+  const std::string water = compound(2, "water", "H2O");
+  const std::string longName = "2-[2-(2-methoxyethoxy)ethoxy]ethyl 2-methylprop-2-enoate";  // 55 characters
+  ScratchDir dir;
+  // a.xml: 2-propanol under two names; b.xml: by its IUPAC name only; c.xml: a compound of the same first
+  // name whose formula says it is another; d.xml, e.xml: a name longer than the component list's 48.
+  writeText(dir / "a.xml", heFile("<Compound><RegNum><nOrgNum>1</nOrgNum></RegNum><sIUPACName>propan-2-ol</sIUPACName>"
+                                  "<sCommonName>isopropanol</sCommonName><sCommonName>2-propanol</sCommonName>"
+                                  "<sFormulaMolec>C3H8O</sFormulaMolec></Compound>" + water));
+  writeText(dir / "b.xml", heFile(compound(1, "propan-2-ol", "C3H8O") + water));
+  writeText(dir / "c.xml", heFile(compound(1, "isopropanol", "C3H6O") + water));
+  writeText(dir / "d.xml", heFile(compound(1, longName, "C11H20O5") + water));
+  writeText(dir / "e.xml", heFile(compound(1, longName, "C11H20O5") + water));
+  const RunResult r = bankIn(dir.path(), "import a.xml b.xml c.xml d.xml e.xml -o all.yaml");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> compounds;
+  for (std::size_t start = 0; start < r.out.size();) {
+    const std::size_t end = r.out.find('\n', start);
+    const std::string line = r.out.substr(start, end - start);
+    if (line.find(": compound 1 ") != std::string::npos) compounds.push_back(line);
+    start = end + 1;
+  }
+  EXPECT_EQ(compounds, (std::vector<std::string>{
+                           "a.xml: compound 1 (isopropanol) is new component 1 ISOPROPANOL",
+                           "b.xml: compound 1 (propan-2-ol) is component 1 ISOPROPANOL (same name and formula)",
+                           "c.xml: compound 1 (isopropanol) is new component 3 ISOPROPANOL-MMW4",
+                           "d.xml: compound 1 (" + longName + ") is new component 4 2-[2-(2-METHOXYE",
+                           "e.xml: compound 1 (" + longName + ") is component 4 2-[2-(2-METHOXYE (same name and formula)",
+                       }))
+      << r.out;
+  const std::string yaml = readText(dir / "all.yaml");
+  EXPECT_NE(yaml.find("    name: \"ISOPROPANOL\"\n    names: [\"isopropanol\", \"2-propanol\", \"propan-2-ol\"]\n"), std::string::npos)
+      << yaml;
+  EXPECT_NE(yaml.find("    name: \"2-[2-(2-METHOXYETHOXY)ETHOXY]ETHYL 2-METHYLPROP-\"\n    names: [\"" + longName + "\"]\n"),
+            std::string::npos)
+      << yaml;
+  EXPECT_EQ(bankIn(dir.path(), "build all.yaml bank").status, 0);
+  // The same files again, into a new source: the same aliases.
+  const RunResult again = bankIn(dir.path(), "import a.xml b.xml c.xml d.xml e.xml -o again.yaml");
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(readText(dir / "again.yaml").substr(readText(dir / "again.yaml").find('\n')), yaml.substr(yaml.find('\n')));
 }
 
 // A component is found by its alias as well as its name: ETHANOL here is named ETHYL ALCOHOL, and the

@@ -121,7 +121,7 @@ class Importer : public MappingSink {
     const char* how = "";
     const Component* k = matchCompound(c, result_.source.components, how);
     if (k != nullptr && k->mw > 0) return k->mw;
-    return formulaWeight(asciiText(c.formula)).value_or(0.0);
+    return tidy(formulaWeight(asciiText(c.formula)).value_or(0.0));
   }
 
   void pure(const Table& t, PureData data) override {
@@ -211,7 +211,18 @@ class Importer : public MappingSink {
     const char* how = "";
     if (const Component* k = matchCompound(c, result_.source.components, how)) {
       say(shown + " is component " + std::to_string(k->ddb) + " " + k->alias + " (" + how + ")");
-      return ddbOf_[i] = k->ddb;
+      const std::int64_t ddb = k->ddb;
+      // A component this import made keeps the names every file gives, for the files after.
+      if (made_.count(ddb)) {
+        for (const std::string& name : compoundNames(c)) {
+          update(ddb, [&](Component& e) {
+            if (std::none_of(e.names.begin(), e.names.end(), [&](const std::string& m) { return upper(m) == upper(name); })) {
+              e.names.push_back(name);
+            }
+          });
+        }
+      }
+      return ddbOf_[i] = ddb;
     }
     const Component n = newComponent(c, file_->name, result_.source.components);
     made_.insert(n.ddb);
