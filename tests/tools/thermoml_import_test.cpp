@@ -339,6 +339,22 @@ TEST(ThermoMlImport, BlocksThatFitNoDatabankAreNamedWithTheirReason) {
                         property(1, "ActivityFugacityOsmoticProp", "Activity coefficient", 1, "Liquid") + row({"0.2"}, {"1.5"})),
        {"t.xml:4: block 1 is not imported: an activity coefficient at a finite mole fraction (no mole fraction 0 of the "
         "solute is given); no databank holds it"}},
+      {"activity coefficients at finite mole fractions: one line for the block, not one per row",
+       kTwo + block({1, 2}, {"Liquid"},
+                    constraint("eTemperature", "Temperature, K", "300") + variable(1, kX1, "Mole fraction", 1, "Liquid") +
+                        property(1, "ActivityFugacityOsmoticProp", "Activity coefficient", 1, "Liquid") + row({"0.2"}, {"1.5"}) +
+                        row({"0.4"}, {"1.3"}) + row({"0.6"}, {"1.1"})),
+       {"t.xml:4: block 1 is not imported: an activity coefficient at a finite mole fraction (no mole fraction 0 of the "
+        "solute is given); no databank holds it"}},
+      {"two blocks of one equilibrium with five components",
+       compound(1, "aaa") + compound(2, "bbb") + compound(3, "ccc") + compound(4, "ddd") + compound(5, "eee") +
+           block({1, 2, 3, 4, 5}, {"Liquid", "Gas"},
+                 constraint("ePressure", "Pressure, kPa", "100") + variable(1, kX1, "Mole fraction", 1, "Liquid") +
+                     property(1, kBoiling, "Boiling temperature at pressure P, K") + row({"0.5"}, {"350"})) +
+           block({1, 2, 3, 4, 5}, {"Liquid", "Gas"},
+                 constraint("ePressure", "Pressure, kPa", "100") + variable(1, kX1, "Mole fraction", 1, "Liquid") +
+                     property(1, kComposition, "Mole fraction", 1, "Gas") + row({"0.5"}, {"0.6"})),
+       {"t.xml:4: blocks 1, 2 are not imported: 5 components; the VLE databank stores at most 4"}},
       {"HE against molalities", kTwo + block({1, 2}, {"Liquid"},
                                              constraint("eTemperature", "Temperature, K", "300") +
                                                  variable(1, kX1, "Molality, mol/kg", 1) +
@@ -797,6 +813,10 @@ TEST(ThermoMlImport, ReferenceTextsFitTheirRecord) {
        "<sAuthor>Smith, J.</sAuthor><sPubName>Journal of Chemical and Engineering Data of Long Name</sPubName>"
        "<yrPubYr>2004</yrPubYr><sVol>49</sVol><sPage>1-10</sPage>" + doi,
        "SMITH J.@ 49 (2004) 1-10"},
+      {"given names in brackets, as TRC's files add them, are dropped",
+       "<sAuthor>Alonso, E.[Enrique]</sAuthor><sAuthor>Smith, J. M.[John Michael]</sAuthor><sPubName>J. Chem. Eng. Data</sPubName>"
+       "<yrPubYr>2004</yrPubYr><sVol>49</sVol><sPage>1-10</sPage>" + doi,
+       "ALONSO E., SMITH J.M.@ 49 (2004) 1-10 DOI 10.1016/j.fluid.2004.01.001"},
       {"the title when no author is given, an at sign and accents",
        "<sTitle>Data @ Z\xc3\xbcrich</sTitle><sPubName>Report</sPubName>", "DATA ZURICH@"},
       {"a citation that fits nowhere is cut",

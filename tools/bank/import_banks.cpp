@@ -193,13 +193,39 @@ class BankMapper {
   int lineOf(const Table& t) const { return importing::lineOf(*file_, t); }
   std::string compoundName(int i) const { return importing::compoundName(*file_, i); }
   std::string label(const Column& c) const { return importing::label(*file_, c); }
+  /// Notes that `rows` rows of the table (all of them: 0 or its row count) are not imported, and why. Rows
+  /// refused for the same reason are one line, at the first one's line, when the table is done.
   void refuse(const Table& t, const Refusal& r, std::size_t rows) {
-    const std::string part = rows < t.rows.size() && rows > 0
-                                 ? ": " + std::to_string(rows) + " of its rows " + (rows == 1 ? "is" : "are")
-                                 : " is";
-    say(file_->name + ":" + std::to_string(r.line > 0 ? r.line : lineOf(t)) + ": " + blocksOf(t) + part +
-        " not imported: " + r.why);
+    for (Refused& e : refused_) {
+      if (e.why == r.why) {
+        e.rows = e.rows == 0 || rows == 0 ? 0 : e.rows + rows;
+        return;
+      }
+    }
+    refused_.push_back({r.why, r.line > 0 ? r.line : lineOf(t), rows});
   }
+
+ public:
+  /// Says the refusals of the table, one line per reason.
+  void sayRefused(const Table& t) {
+    const bool several = t.blocks.size() > 1;
+    for (const Refused& e : refused_) {
+      const std::string part = e.rows < t.rows.size() && e.rows > 0
+                                   ? ": " + std::to_string(e.rows) + " of " + (several ? "their" : "its") + " rows " +
+                                         (e.rows == 1 ? "is" : "are")
+                                   : several ? " are" : " is";
+      say(file_->name + ":" + std::to_string(e.line) + ": " + blocksOf(t) + part + " not imported: " + e.why);
+    }
+    refused_.clear();
+  }
+
+ private:
+  struct Refused {
+    std::string why;
+    int line = 0;
+    std::size_t rows = 0;
+  };
+  std::vector<Refused> refused_;
 
   // ---- values
 
@@ -817,7 +843,9 @@ class BankMapper {
 
 void mapTable(const tml::File& file, const Table& t, const Units& units, MappingSink& sink,
               NotHeld& notHeld) {
-  BankMapper(file, units, sink, notHeld).table(t);
+  BankMapper mapper(file, units, sink, notHeld);
+  mapper.table(t);
+  mapper.sayRefused(t);
 }
 
 }  // namespace bank::importing

@@ -35,8 +35,17 @@ std::string citationText(const std::string& text) {
   return upper(asciiText(t));
 }
 
+/// An author as the reference text gives it: "SURNAME INITIALS" ("ALONSO E."). TRC's files add given
+/// names in brackets ("Alonso, E.[Enrique]"); they are dropped, so that the DOI keeps its room.
 std::string authorText(const std::string& author) {
-  const std::string a = citationText(author);
+  std::string plain;
+  int depth = 0;
+  for (char c : author) {
+    if (c == '[') ++depth;
+    else if (c == ']' && depth > 0) --depth;
+    else if (depth == 0) plain.push_back(c);
+  }
+  const std::string a = citationText(plain);
   const std::size_t comma = a.find(',');
   if (comma == std::string::npos) return a;
   std::string surname = a.substr(0, comma);
