@@ -305,9 +305,9 @@ TEST(ThermoMlImport, BlocksThatFitNoDatabankAreNamedWithTheirReason) {
        compound(1, "aaa") + compound(2, "bbb") + compound(3, "ccc") + compound(4, "ddd") + compound(5, "eee") +
            block({1, 2, 3, 4, 5}, {"Liquid", "Gas"}, vleBody + row({"0.5"}, {"350", "0.6"})),
        {"t.xml:4: block 1 is not imported: 5 components; the VLE databank stores at most 4"}},
-      {"151 points",
+      {"151 points: 150 and 1 in two data sets",
        kTwo + block({1, 2}, {"Liquid", "Gas"}, vleBody + manyRows),
-       {"t.xml:4: block 1 is not imported: 151 points; a VLE data set holds at most 150"}},
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 2, 150 points", "t.xml: block 1: VLE data set 2, AAA + BBB, kind 2, 1 point"}},
       {"x and y at a fixed pressure without temperatures (kind 6)",
        kTwo + block({1, 2}, {"Liquid", "Gas"},
                     constraint("ePressure", "Pressure, kPa", "100") + variable(1, kX1, "Mole fraction", 1, "Liquid") +
@@ -757,6 +757,83 @@ TEST(ThermoMlImport, OneComponentPerCompound) {
   const RunResult again = bankIn(dir.path(), "import a.xml b.xml c.xml d.xml e.xml -o again.yaml");
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(readText(dir / "again.yaml").substr(readText(dir / "again.yaml").find('\n')), yaml.substr(yaml.find('\n')));
+}
+
+// Grouping that fits measured data (the numbers are placeholders): an isotherm whose temperatures
+// scatter within 0.2 K is one data set at their mean; LLE branches published in two blocks 0.001 K
+// apart are paired into tie lines; a block of more than 150 points becomes consecutive data sets of at
+// most 150, each saying which of the points it holds.
+TEST(ThermoMlImport, GroupingFitsMeasuredData) {
+  const std::string kT = "Temperature, K";
+  std::string manyHe;
+  for (int i = 0; i < 151; ++i) manyHe += row({i % 2 ? "0.4" : "0.6"}, {"0.5"});
+  struct Case {
+    const char* what;
+    std::string blocks;
+    std::vector<std::string> lines;
+    std::vector<std::string> yaml;  // texts the source holds
+  };
+  const std::vector<Case> cases{
+      // 303.1, 303.2 and 303.15 K: mean 303.15 K; 313.15 K apart.
+      {"VLE isotherms within 0.2 K",
+       block({1, 2}, {"Liquid", "Gas"},
+             variable(1, "eTemperature", kT) + variable(2, kX1, "Mole fraction", 1, "Liquid") +
+                 property(1, kBoiling, "Vapor or sublimation pressure, kPa") + property(2, kComposition, "Mole fraction", 1, "Gas") +
+                 row({"303.1", "0.2"}, {"101.325", "0.5"}) + row({"303.2", "0.4"}, {"101.325", "0.6"}) +
+                 row({"303.15", "0.6"}, {"101.325", "0.7"}) + row({"313.15", "0.2"}, {"101.325", "0.55"})),
+       {"t.xml: block 1: VLE data set 1, AAA + BBB, kind 1, 3 points", "t.xml: block 1: VLE data set 2, AAA + BBB, kind 1, 1 point"},
+       {"      fixed: 303.15\n", "      fixed: 313.15\n",
+        "#   stored: x, y per point; fixed T [K] (the mean of the points' temperatures, within 0.2 K); per point P [mmHg]\n"}},
+      // Gas solubility at 298.1, 298.2 and 298.15 K (mean 298.15) and 308.15 K, pressures varying.
+      {"GLE isotherms within 0.2 K",
+       block({1, 2}, {"Liquid", "Gas"},
+             variable(1, "eTemperature", kT) + variable(2, "ePressure", "Pressure, kPa") +
+                 property(1, kComposition, "Mole fraction", 1, "Liquid") + row({"298.1", "100"}, {"0.001"}) +
+                 row({"298.2", "200"}, {"0.002"}) + row({"298.15", "300"}, {"0.003"}) + row({"308.15", "100"}, {"0.0008"})),
+       {"t.xml: block 1: GLE data set 1, AAA + BBB, kind 41, quantity 12, 3 points",
+        "t.xml: block 1: GLE data set 2, AAA + BBB, kind 41, quantity 12, 1 point"},
+       {"      fixed: 298.15\n", "      fixed: 308.15\n"}},
+      // Branch 1 at 300.000 and 310.000 K, branch 2 at 300.001 and 310.001 K: tie lines at 300.0005 K =
+      // 26.8505 C and 310.0005 K = 36.8505 C; mole percent of aaa 10 and 90, 12 and 88.
+      {"LLE branches 0.001 K apart",
+       block({1, 2}, {"Liquid mixture 1", "Liquid mixture 2"},
+             variable(1, "eTemperature", kT) + property(1, kComposition, "Mole fraction", 1, "Liquid mixture 1") +
+                 row({"300.000"}, {"0.1"}) + row({"310.000"}, {"0.12"})) +
+           block({1, 2}, {"Liquid mixture 1", "Liquid mixture 2"},
+                 variable(1, "eTemperature", kT) + property(1, kComposition, "Mole fraction", 1, "Liquid mixture 2") +
+                     row({"300.001"}, {"0.9"}) + row({"310.001"}, {"0.88"})),
+       {"t.xml: blocks 1, 2: LLE data set 1, AAA + BBB, 2 points"},
+       {"{mask: 3, t: 26.8505, phases: [[10], [90]]}", "{mask: 3, t: 36.8505, phases: [[12], [88]]}"}},
+      {"151 HE points: 150 and 1",
+       block({1, 2}, {"Liquid"},
+             constraint("eTemperature", kT, "298.15") + variable(1, kX1, "Mole fraction", 1) +
+                 property(1, "ExcessPartialApparentEnergyProp", "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
+                 manyHe),
+       {"t.xml: block 1: HE data set 1, AAA + BBB, 150 points", "t.xml: block 1: HE data set 2, AAA + BBB, 1 point"},
+       {"#   part 1 of 2: points 1 to 150 of 151, the rows of block 1 from line 4 to line 4 (a data set holds at most 150)\n",
+        "#   part 2 of 2: points 151 to 151 of 151, the rows of block 1 from line 4 to line 4 (a data set holds at most 150)\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    writeText(dir / "t.xml", report(kTwo + c.blocks));
+    const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < r.out.size();) {
+      const std::size_t end = r.out.find('\n', start);
+      const std::string line = r.out.substr(start, end - start);
+      if (line.find(": compound ") == std::string::npos && line.rfind("components without", 0) != 0 &&
+          line.rfind("wrote ", 0) != 0) {
+        lines.push_back(line);
+      }
+      start = end + 1;
+    }
+    EXPECT_EQ(lines, c.lines) << r.out;
+    const std::string yaml = readText(dir / "t.yaml");
+    for (const std::string& text : c.yaml) EXPECT_NE(yaml.find(text), std::string::npos) << text << "\n" << yaml;
+    EXPECT_EQ(bankIn(dir.path(), "build t.yaml bank").status, 0);
+  }
 }
 
 // A component is found by its alias as well as its name: ETHANOL here is named ETHYL ALCOHOL, and the

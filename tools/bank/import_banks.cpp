@@ -378,6 +378,75 @@ class BankMapper {
     return groups;
   }
 
+  /// How far apart the fixed values of one data set may lie: measured isotherms scatter by a few
+  /// hundredths of a kelvin, isobars by a few tenths of a per cent of the pressure.
+  enum class Spread { temperature, pressure };
+  static bool near(double a, double b, Spread s) {
+    if (s == Spread::temperature) return std::fabs(a - b) < 0.2;
+    return std::fabs(a - b) < 0.002 * std::max(std::fabs(a), std::fabs(b));
+  }
+
+  /// Groups of rows whose values in a column lie within the spread of the first row of their group
+  /// (rows without a value form their own group), in the order the groups first appear.
+  static std::vector<std::vector<std::size_t>> splitNear(const std::vector<std::size_t>& rows,
+                                                         const std::function<std::optional<double>(std::size_t)>& value,
+                                                         Spread spread) {
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<std::optional<double>> keys;
+    for (std::size_t r : rows) {
+      const auto v = value(r);
+      std::size_t g = 0;
+      while (g < keys.size() && !(keys[g] == v || (keys[g] && v && near(*keys[g], *v, spread)))) ++g;
+      if (g == keys.size()) {
+        keys.push_back(v);
+        groups.emplace_back();
+      }
+      groups[g].push_back(r);
+    }
+    return groups;
+  }
+
+  /// The mean of a value over rows, rounded as conversions are; `spread` tells whether they differ.
+  template <class ValueOf>
+  static double meanOver(const std::vector<std::size_t>& rows, ValueOf value, bool& spread) {
+    // A running mean: a sum of values near the largest double would overflow.
+    spread = false;
+    const double first = value(rows.front());
+    double mean = first;
+    std::size_t n = 1;
+    for (std::size_t r : rows) {
+      if (r == rows.front()) continue;
+      const double v = value(r);
+      spread = spread || v != first;
+      mean += (v - mean) / static_cast<double>(++n);
+    }
+    return tidy(mean);
+  }
+
+  /// A data set holds at most this many points; a longer group of rows becomes consecutive data sets.
+  static constexpr std::size_t kMostPoints = 150;
+
+  /// The rows of a group in parts of at most kMostPoints, in their order.
+  static std::vector<std::vector<std::size_t>> parts(const std::vector<std::size_t>& rows) {
+    std::vector<std::vector<std::size_t>> out;
+    for (std::size_t i = 0; i < rows.size(); i += kMostPoints) {
+      out.emplace_back(rows.begin() + static_cast<std::ptrdiff_t>(i),
+                       rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), i + kMostPoints)));
+    }
+    return out;
+  }
+
+  /// The note of part k of n: which of the group's points it holds, by the lines of their rows.
+  std::string partNote(const Table& t, std::size_t k, std::size_t n, std::size_t whole,
+                       const std::vector<std::size_t>& part) const {
+    if (n < 2) return {};
+    const std::size_t first = k * kMostPoints + 1;
+    return "part " + std::to_string(k + 1) + " of " + std::to_string(n) + ": points " + std::to_string(first) + " to " +
+           std::to_string(first + part.size() - 1) + " of " + std::to_string(whole) + ", the rows of " + blocksOf(t) +
+           " from line " + std::to_string(t.lines[part.front()]) + " to line " + std::to_string(t.lines[part.back()]) +
+           " (a data set holds at most " + std::to_string(kMostPoints) + ")";
+  }
+
   std::vector<std::size_t> allRows(const Table& t) const {
     std::vector<std::size_t> rows(t.rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
@@ -394,14 +463,6 @@ class BankMapper {
     }
     if (first) refuse(t, Refusal{"they give no value of " + label(t.columns[col]), t.lines[*first]}, t.rows.size() - rows.size());
     return rows;
-  }
-
-  static void limitPoints(std::size_t points, std::int64_t most, const char* bank, int line) {
-    if (static_cast<std::int64_t>(points) > most) {
-      throw Refusal{std::to_string(points) + " points; a " + std::string(bank) + " data set holds at most " +
-                        std::to_string(most),
-                    line};
-    }
   }
 
   // ---- the databanks
@@ -457,9 +518,11 @@ class BankMapper {
     if (!hasX && !hasY) throw Refusal{"neither the liquid nor the vapour composition resolves to mole fractions", line};
     const auto tValue = [&](std::size_t r) { return t.rows[r][*pointOf(r).tc]; };
     const auto pValue = [&](std::size_t r) { return t.rows[r][*pointOf(r).pc]; };
-    const auto same = [&](auto value) {
+    const auto same = [&](auto value, Spread spread) {
+      const auto v0 = value(rows.front());
       for (std::size_t r : rows) {
-        if (value(r) != value(rows.front())) return false;
+        const auto v = value(r);
+        if (!(v == v0 || (v && v0 && near(*v, *v0, spread)))) return false;
       }
       return true;
     };
@@ -467,8 +530,8 @@ class BankMapper {
     Mode mode;
     if (tMeasured && !pMeasured) mode = Mode::isobaric;
     else if (pMeasured && !tMeasured) mode = Mode::isothermal;
-    else if (hasT && same(tValue)) mode = Mode::isothermal;
-    else if (hasP && same(pValue)) mode = Mode::isobaric;
+    else if (hasT && same(tValue, Spread::temperature)) mode = Mode::isothermal;
+    else if (hasP && same(pValue, Spread::pressure)) mode = Mode::isobaric;
     else if (hasT && hasP && hasX && hasY) mode = Mode::both;
     else if (hasT) mode = Mode::isothermal;
     else mode = Mode::isobaric;
@@ -476,25 +539,39 @@ class BankMapper {
     if (mode == Mode::isobaric && !hasP) throw Refusal{"the points have no pressure", line};
 
     std::vector<std::vector<std::size_t>> groups;
-    if (mode == Mode::isothermal) groups = splitBy(rows, tValue);
-    else if (mode == Mode::isobaric) groups = splitBy(rows, pValue);
+    if (mode == Mode::isothermal) groups = splitNear(rows, tValue, Spread::temperature);
+    else if (mode == Mode::isobaric) groups = splitNear(rows, pValue, Spread::pressure);
     else groups = {rows};
     const std::size_t c = order.size();
-    for (const auto& g : groups) {
+    std::vector<std::pair<std::vector<std::size_t>, std::string>> pieces;  // rows of a data set, its part note
+    std::vector<std::size_t> owner;                                         // the group of each piece
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+      const auto split = parts(groups[k]);
+      for (std::size_t i = 0; i < split.size(); ++i) {
+        pieces.emplace_back(split[i], partNote(t, i, split.size(), groups[k].size(), split[i]));
+        owner.push_back(k);
+      }
+    }
+    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+      const std::vector<std::size_t>& g = pieces[piece].first;
+      const std::vector<std::size_t>& whole = groups[owner[piece]];
       Planned p;
       p.bank = BankId::vle;
       p.compounds = order;
+      p.part = pieces[piece].second;
       DataSet& d = p.set;
       std::int64_t kind = 9;
-      const std::size_t first = g.front();
+      bool spread = false;
       if (mode == Mode::isothermal) {
         kind = vleKind(true, hasX, hasY, hasP);
-        d.fixed = temperature(t, first, *pointOf(first).tc, kKelvin);
-        p.stored = "fixed T [K]; per point " + std::string(hasP ? "P [mmHg]" : "no pressure");
+        d.fixed = meanOver(whole, [&](std::size_t r) { return temperature(t, r, *pointOf(r).tc, kKelvin); }, spread);
+        p.stored = "fixed T [K]" + std::string(spread ? " (the mean of the points' temperatures, within 0.2 K)" : "") +
+                   "; per point " + std::string(hasP ? "P [mmHg]" : "no pressure");
       } else if (mode == Mode::isobaric) {
         kind = vleKind(false, hasX, hasY, hasT);
-        d.fixed = pressure(t, first, *pointOf(first).pc, kMmHg);
-        p.stored = "fixed P [mmHg]; per point t [degC]";
+        d.fixed = meanOver(whole, [&](std::size_t r) { return pressure(t, r, *pointOf(r).pc, kMmHg); }, spread);
+        p.stored = "fixed P [mmHg]" + std::string(spread ? " (the mean of the points' pressures, within 0.2 %)" : "") +
+                   "; per point t [degC]";
       } else {
         p.stored = "per point P [mmHg] and t [degC]";
       }
@@ -504,12 +581,12 @@ class BankMapper {
                       line};
       }
       if (kind == 0) {
-        throw Refusal{std::string(mode == Mode::isothermal ? "at a fixed temperature" : "at a fixed pressure") +
-                          ", the points give too little for any VLE kind (a composition and the " +
+        throw Refusal{std::string("the points give the ") + (hasX ? "liquid" : "vapour") + " composition alone" +
+                          (mode == Mode::isothermal ? " at a fixed temperature" : " at a fixed pressure") +
+                          ": too little for any VLE kind (a composition with the " +
                           (mode == Mode::isothermal ? "pressure" : "temperature") + ", or both compositions)",
                       line};
       }
-      limitPoints(g.size(), 150, "VLE", line);
       d.kind = kind;
       const bool keepX = kind != 7 && kind != 8, keepY = kind != 3 && kind != 4;
       for (std::size_t r : g) {
@@ -568,42 +645,96 @@ class BankMapper {
     if (order.size() > 4) throw Refusal{std::to_string(order.size()) + " components; the LLE databank stores at most 4", lineOf(t)};
     const auto tCols = columnsOf(t, Role::temperature), pCols = columnsOf(t, Role::pressure);
     const auto pressureOf = [&](std::size_t r) { return givenValue(t, r, pCols); };
-    for (const auto& g : splitBy(allRows(t), pressureOf)) {
+    /// One tie line: the compositions of the phases a row (or two rows) give, at a temperature [degC].
+    struct Tie {
+      std::vector<std::size_t> rows;
+      double t = 0;
+      std::array<std::optional<std::vector<double>>, 4> x;
+      int mask = 0;
+    };
+    for (const auto& g : splitNear(allRows(t), pressureOf, Spread::pressure)) {
       try {
-        Planned p;
-        p.bank = BankId::lle;
-        p.compounds = order;
-        DataSet& d = p.set;
-        const int line = t.lines[g.front()];
-        if (const auto pc = firstGiven(t, g.front(), pCols)) {
-          d.pressure = pressure(t, g.front(), *pc, kKiloPascal);
-          addUsed(p.columns, *pc);
-        }
-        limitPoints(g.size(), 150, "LLE", line);
-        std::int64_t slots = 2;
+        std::vector<Tie> rows;
+        std::vector<std::size_t> tColsUsed;
         for (std::size_t r : g) {
           const auto tc = firstGiven(t, r, tCols);
           if (!tc) throw Refusal{"a tie line has no temperature", t.lines[r]};
-          addUsed(p.columns, *tc);
-          LlePoint pt;
-          pt.t = stored(temperature(t, r, *tc, kCelsius), "the temperature", t.lines[r]);
+          addUsed(tColsUsed, *tc);
+          Tie tie;
+          tie.rows = {r};
+          tie.t = temperature(t, r, *tc, kCelsius);
           for (int slot = 1; slot <= 3; ++slot) {
-            const auto x = composition(t, r, phaseCols[static_cast<std::size_t>(slot)], order);
+            auto x = composition(t, r, phaseCols[static_cast<std::size_t>(slot)], order);
             if (!x) continue;
-            pt.mask |= 1 << (slot - 1);
-            slots = std::max<std::int64_t>(slots, slot);
-            for (std::size_t j = 0; j + 1 < order.size(); ++j) pt.amounts.push_back(stored(tidy((*x)[j] * 100), "an amount", t.lines[r]));
+            tie.x[static_cast<std::size_t>(slot)] = std::move(x);
+            tie.mask |= 1 << (slot - 1);
           }
-          if (pt.mask == 0) throw Refusal{"a point gives the composition of no liquid phase", t.lines[r]};
-          d.llePoints.push_back(std::move(pt));
+          if (tie.mask == 0) throw Refusal{"a point gives the composition of no liquid phase", t.lines[r]};
+          rows.push_back(std::move(tie));
         }
-        d.nphase = slots;
-        for (std::size_t i : all) addUsed(p.columns, i);
-        p.rows = g;
-        p.what = std::to_string(g.size()) + (g.size() == 1 ? " point" : " points");
-        p.stored = std::string("per point t [degC] and the mole percent of the components but the last in each phase; ") +
-                   (d.pressure != 0 ? "pressure [kPa]" : "no pressure");
-        add(t, std::move(p));
+        // The branches of one tie line published apart (a row per phase, or a block per phase whose
+        // temperatures differ in the last digits) are one tie line when their temperatures lie within
+        // 0.2 K and their phases differ: at the mean temperature.
+        std::vector<Tie> ties;
+        std::vector<bool> taken(rows.size(), false);
+        for (std::size_t a = 0; a < rows.size(); ++a) {
+          if (taken[a]) continue;
+          Tie tie = rows[a];
+          double sum = tie.t;
+          for (std::size_t b = a + 1; b < rows.size() && tie.mask != 3 && tie.mask != 7; ++b) {
+            if (taken[b] || (tie.mask & rows[b].mask) != 0 || !near(rows[a].t, rows[b].t, Spread::temperature)) continue;
+            taken[b] = true;
+            for (std::size_t slot = 1; slot <= 3; ++slot) {
+              if (rows[b].x[slot]) tie.x[slot] = rows[b].x[slot];
+            }
+            tie.mask |= rows[b].mask;
+            tie.rows.push_back(rows[b].rows.front());
+            sum += rows[b].t;
+          }
+          if (tie.rows.size() > 1) tie.t = tidy(sum / static_cast<double>(tie.rows.size()));
+          ties.push_back(std::move(tie));
+        }
+        std::vector<std::size_t> allTies(ties.size());
+        for (std::size_t k = 0; k < ties.size(); ++k) allTies[k] = k;
+        const auto pieces = parts(allTies);
+        for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+          Planned p;
+          p.bank = BankId::lle;
+          p.compounds = order;
+          DataSet& d = p.set;
+          std::vector<std::size_t> used;
+          for (std::size_t k : pieces[piece]) used.insert(used.end(), ties[k].rows.begin(), ties[k].rows.end());
+          p.part = partNote(t, piece, pieces.size(), ties.size(), {ties[pieces[piece].front()].rows.front(), ties[pieces[piece].back()].rows.back()});
+          bool spread = false;
+          if (const auto pc = firstGiven(t, g.front(), pCols)) {
+            d.pressure = meanOver(g, [&](std::size_t r) { return pressure(t, r, *firstGiven(t, r, pCols), kKiloPascal); }, spread);
+            addUsed(p.columns, *pc);
+          }
+          std::int64_t slots = 2;
+          for (std::size_t k : pieces[piece]) {
+            const Tie& tie = ties[k];
+            const int line = t.lines[tie.rows.front()];
+            LlePoint pt;
+            pt.t = stored(tie.t, "the temperature", line);
+            pt.mask = tie.mask;
+            for (std::size_t slot = 1; slot <= 3; ++slot) {
+              if (!tie.x[slot]) continue;
+              slots = std::max<std::int64_t>(slots, static_cast<std::int64_t>(slot));
+              for (std::size_t j = 0; j + 1 < order.size(); ++j) pt.amounts.push_back(stored(tidy((*tie.x[slot])[j] * 100), "an amount", line));
+            }
+            d.llePoints.push_back(std::move(pt));
+          }
+          d.nphase = slots;
+          for (std::size_t i : tColsUsed) addUsed(p.columns, i);
+          for (std::size_t i : all) addUsed(p.columns, i);
+          p.rows = used;
+          const std::size_t n = d.llePoints.size();
+          p.what = std::to_string(n) + (n == 1 ? " point" : " points");
+          p.stored = std::string("per point t [degC] and the mole percent of the components but the last in each phase; ") +
+                     (d.pressure != 0 ? std::string("pressure [kPa]") + (spread ? " (the mean of the rows', within 0.2 %)" : "")
+                                      : std::string("no pressure"));
+          add(t, std::move(p));
+        }
       } catch (const Refusal& e) {
         refuse(t, e, g.size());
       }
@@ -626,23 +757,30 @@ class BankMapper {
     const std::vector<std::size_t> rows = rowsWith(t, valueCol);
     const auto tOf = [&](std::size_t r) { return givenValue(t, r, tCols); };
     const auto pOf = [&](std::size_t r) { return givenValue(t, r, pCols); };
-    for (const auto& byT : splitBy(rows, tOf)) {
-      for (const auto& g : splitBy(byT, pOf)) {
+    std::vector<std::vector<std::size_t>> groups;
+    for (const auto& byT : splitNear(rows, tOf, Spread::temperature)) {
+      for (auto& g : splitNear(byT, pOf, Spread::pressure)) groups.push_back(std::move(g));
+    }
+    for (const auto& whole : groups) {
+      const auto pieces = parts(whole);
+      for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+        const std::vector<std::size_t>& g = pieces[piece];
         try {
           Planned p;
           p.bank = id;
           p.compounds = order;
+          p.part = partNote(t, piece, pieces.size(), whole.size(), g);
           DataSet& d = p.set;
           const int line = t.lines[g.front()];
           const auto tc = firstGiven(t, g.front(), tCols);
           if (!tc) throw Refusal{"the points have no temperature", line};
-          d.temperature = temperature(t, g.front(), *tc, kCelsius);
+          bool tSpread = false, pSpread = false;
+          d.temperature = meanOver(whole, [&](std::size_t r) { return temperature(t, r, *firstGiven(t, r, tCols), kCelsius); }, tSpread);
           p.columns = {valueCol, *tc};
           if (const auto pc = firstGiven(t, g.front(), pCols)) {
-            d.pressure = pressure(t, g.front(), *pc, kMmHg);
+            d.pressure = meanOver(whole, [&](std::size_t r) { return pressure(t, r, *firstGiven(t, r, pCols), kMmHg); }, pSpread);
             p.columns.push_back(*pc);
           }
-          limitPoints(g.size(), 150, name, line);
           for (std::size_t r : g) {
             const auto x = composition(t, r, xCols, order);
             if (!x) throw Refusal{"the mole fractions of the liquid do not resolve (fewer than all but one are given)", t.lines[r]};
@@ -662,7 +800,9 @@ class BankMapper {
           p.what = std::to_string(g.size()) + (g.size() == 1 ? " point" : " points");
           p.stored = std::string("per point x of the components but the last and ") +
                      (id == BankId::he ? "HE [J/mol]" : "CPE [J/(mol K)]") + "; temperature [degC]" +
-                     (d.pressure != 0 ? ", pressure [mmHg]" : ", no pressure");
+                     (tSpread ? " (the mean of the points', within 0.2 K)" : "") +
+                     (d.pressure != 0 ? std::string(", pressure [mmHg]") + (pSpread ? " (the mean of the points', within 0.2 %)" : "")
+                                      : std::string(", no pressure"));
           add(t, std::move(p));
         } catch (const Refusal& e) {
           refuse(t, e, g.size());
@@ -756,24 +896,31 @@ class BankMapper {
     const std::vector<std::size_t> rows = rowsWith(t, valueCol);
     const auto tOf = [&](std::size_t r) { return givenValue(t, r, tCols); };
     const auto pOf = [&](std::size_t r) { return givenValue(t, r, pCols); };
-    const auto distinct = [&](auto value) {
-      std::set<std::optional<double>> v;
-      for (std::size_t r : rows) v.insert(value(r));
-      return v.size();
-    };
-    // Fixed pressure (data kinds 1 and 2, temperature per point) unless the pressures vary and the
-    // temperatures do not (data kinds 3 and 4, pressure per point); when both vary, one data set per
-    // temperature.
+    // Fixed pressure (data kinds 1 and 2, temperature per point) unless the pressures vary (beyond
+    // 0.2 %) and the temperatures do not (data kinds 3 and 4, pressure per point); when both vary, one
+    // data set per temperature (within 0.2 K).
     if (rows.empty()) return;
-    const bool byTemperature = distinct(pOf) > 1;
-    for (const auto& g : byTemperature ? splitBy(rows, tOf) : std::vector<std::vector<std::size_t>>{rows}) {
+    const bool byTemperature = splitNear(rows, pOf, Spread::pressure).size() > 1;
+    std::vector<std::pair<std::vector<std::size_t>, std::vector<std::size_t>>> pieces;  // rows, and those of its whole group
+    std::vector<std::string> partNotes;
+    for (const auto& whole : byTemperature ? splitNear(rows, tOf, Spread::temperature) : std::vector<std::vector<std::size_t>>{rows}) {
+      const auto split = parts(whole);
+      for (std::size_t i = 0; i < split.size(); ++i) {
+        pieces.emplace_back(split[i], whole);
+        partNotes.push_back(partNote(t, i, split.size(), whole.size(), split[i]));
+      }
+    }
+    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+      const std::vector<std::size_t>& g = pieces[piece].first;
+      const std::vector<std::size_t>& whole = pieces[piece].second;
       try {
         Planned p;
         p.bank = BankId::gle;
         p.compounds = {gas, solvent};
+        p.part = partNotes[piece];
         DataSet& d = p.set;
         const int line = t.lines[g.front()];
-        limitPoints(g.size(), 150, "GLE", line);
+        bool spread = false;
         d.quantity = quantity;
         d.punit = 5;  // kPa
         d.tunit = 2;  // K
@@ -782,7 +929,7 @@ class BankMapper {
         if (!byTemperature) {
           dataKind = isPartial ? 1 : 2;
           if (const auto pc = firstGiven(t, g.front(), pCols)) {
-            d.fixed = pressure(t, g.front(), *pc, kKiloPascal);
+            d.fixed = meanOver(whole, [&](std::size_t r) { return pressure(t, r, *firstGiven(t, r, pCols), kKiloPascal); }, spread);
             p.columns.push_back(*pc);
           } else {
             dataKind = 1;  // no pressure at all: a fixed partial pressure of 0
@@ -791,7 +938,7 @@ class BankMapper {
           dataKind = isPartial ? 3 : 4;
           const auto tc = firstGiven(t, g.front(), tCols);
           if (!tc) throw Refusal{"the points have no temperature", line};
-          d.fixed = temperature(t, g.front(), *tc, kKelvin);
+          d.fixed = meanOver(whole, [&](std::size_t r) { return temperature(t, r, *firstGiven(t, r, tCols), kKelvin); }, spread);
           p.columns.push_back(*tc);
         }
         d.kind = dataKind * 10 + 1;
@@ -825,6 +972,7 @@ class BankMapper {
                  (g.size() == 1 ? " point" : " points");
         p.stored = "per point " + std::string(byTemperature ? "P [kPa]" : "T [K]") + " and the " + quantityText + "; fixed " +
                    (byTemperature ? "T [K]" : d.fixed == 0 ? "pressure 0 (none)" : (isPartial ? "partial pressure [kPa]" : "pressure [kPa]")) +
+                   (spread ? (byTemperature ? " (the mean of the points', within 0.2 K)" : " (the mean of the points', within 0.2 %)") : "") +
                    " (pressure unit code 5, temperature unit code 2)";
         add(t, std::move(p));
       } catch (const Refusal& e) {

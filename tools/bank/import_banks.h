@@ -24,6 +24,7 @@ struct Planned {
   std::vector<std::size_t> rows;     // the table's rows it holds
   std::string what;            // kind and size, for the message
   std::string stored;          // what the stored values are, for the note
+  std::string part;            // for one of several data sets made of one group of rows: which rows it holds
 };
 
 /// Quantities that no databank holds, by their name: the positions of the blocks that give them, in

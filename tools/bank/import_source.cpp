@@ -115,30 +115,31 @@ std::string journalName(const tml::Citation& cit) {
 }
 
 std::string dataSetNote(const tml::File& f, const Table& t, Planned& p, const std::string& names) {
-std::string note = names + " from " + asciiText(f.name) + " " + blocksOf(f, t) +
-                   (t.blocks.size() > 1 ? " (rows joined on their variables)" : "") + ":";
-std::sort(p.columns.begin(), p.columns.end());
-p.columns.erase(std::unique(p.columns.begin(), p.columns.end()), p.columns.end());
-for (std::size_t i : p.columns) {
-  const Column& c = t.columns[i];
-  std::string line = "  " + label(f, c);
-  if (c.place == Place::constraint) line += " = " + number(c.constant);
-  else if (p.rows.size() == 1 && t.rows[p.rows.front()][i]) line += " = " + number(*t.rows[p.rows.front()][i]);
-  line += " (block " + std::to_string(c.block) + " " + tml::placeWord(c.place) + " " + std::to_string(c.number) + ")";
-  note += "\n" + line.substr(0, 160);
-}
-for (std::size_t i = 0; i < t.columns.size(); ++i) {
-  if (std::binary_search(p.columns.begin(), p.columns.end(), i)) continue;
-  const Column& c = t.columns[i];
-  const bool given = c.place == Place::constraint ||
-                     std::any_of(p.rows.begin(), p.rows.end(), [&](std::size_t r) { return t.rows[r][i].has_value(); });
-  if (!given) continue;
-  std::string line = "  not kept: " + label(f, c);
-  if (c.place == Place::constraint) line += " = " + number(c.constant);
-  line += " (block " + std::to_string(c.block) + " " + tml::placeWord(c.place) + " " + std::to_string(c.number) + ")";
-  note += "\n" + line.substr(0, 160);
-}
-note += "\n  stored: " + p.stored;
+  std::string note = names + " from " + asciiText(f.name) + " " + blocksOf(f, t) +
+                     (t.blocks.size() > 1 ? " (rows joined on their variables)" : "") + ":";
+  std::sort(p.columns.begin(), p.columns.end());
+  p.columns.erase(std::unique(p.columns.begin(), p.columns.end()), p.columns.end());
+  for (std::size_t i : p.columns) {
+    const Column& c = t.columns[i];
+    std::string line = "  " + label(f, c);
+    if (c.place == Place::constraint) line += " = " + number(c.constant);
+    else if (p.rows.size() == 1 && t.rows[p.rows.front()][i]) line += " = " + number(*t.rows[p.rows.front()][i]);
+    line += " (block " + std::to_string(c.block) + " " + tml::placeWord(c.place) + " " + std::to_string(c.number) + ")";
+    note += "\n" + line.substr(0, 160);
+  }
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    if (std::binary_search(p.columns.begin(), p.columns.end(), i)) continue;
+    const Column& c = t.columns[i];
+    const bool given = c.place == Place::constraint ||
+                       std::any_of(p.rows.begin(), p.rows.end(), [&](std::size_t r) { return t.rows[r][i].has_value(); });
+    if (!given) continue;
+    std::string line = "  not kept: " + label(f, c);
+    if (c.place == Place::constraint) line += " = " + number(c.constant);
+    line += " (block " + std::to_string(c.block) + " " + tml::placeWord(c.place) + " " + std::to_string(c.number) + ")";
+    note += "\n" + line.substr(0, 160);
+  }
+  if (!p.part.empty()) note += "\n  " + p.part;
+  note += "\n  stored: " + p.stored;
   return note;
 }
 
