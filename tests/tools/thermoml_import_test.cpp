@@ -836,6 +836,60 @@ TEST(ThermoMlImport, GroupingFitsMeasuredData) {
   }
 }
 
+// Compositions on a solvent basis, as extractive-distillation VLE is published: the mole fraction of
+// ethanol in the salt-free solvent (x'1 = 0.5, the solvent being ethanol and water) and the mass
+// fraction of sodium chloride in the whole liquid (w3 = 0.1), converted with the formulas' weights
+// (46.069, 18.015, ClNa 58.43976928): per mole of solvent 32.042 g, 35.6022 g of liquid, n3 = 0.0609212
+// mol of salt; x1 = x2 = 0.5 / 1.0609212 = 0.4712885, x3 = 0.0574229. With the salt's mole fraction
+// x3 = 0.1 instead: x1 = x2 = 0.5 x 0.9 = 0.45. At 101.325 kPa = 760 mmHg, 350 K = 76.85 C. The
+// numbers are placeholders.
+TEST(ThermoMlImport, SolventBasisCompositionsAreConverted) {
+  const auto solventFraction = [](int n, int of, const std::vector<int>& solvent) {
+    std::string s = "<Variable><nVarNumber>" + std::to_string(n) +
+                    "</nVarNumber><VariableID><VariableType><eSolventComposition>Solvent: Mole fraction"
+                    "</eSolventComposition></VariableType>" + ref(of) + "<Solvent>";
+    for (int c : solvent) s += ref(c);
+    return s + "</Solvent></VariableID><VarPhaseID><eVarPhase>Liquid</eVarPhase></VarPhaseID></Variable>";
+  };
+  const std::string compounds = compound(1, "ethanol", "C2H6O") + compound(2, "water", "H2O") + compound(3, "sodium chloride", "ClNa");
+  const auto file = [&](const std::string& saltFraction, const std::string& w) {
+    return report(compounds + block({1, 2, 3}, {"Liquid", "Gas"},
+                                    constraint("ePressure", "Pressure, kPa", "101.325") + solventFraction(1, 1, {1, 2}) +
+                                        variable(2, kX1, saltFraction, 3, "Liquid") +
+                                        property(1, kBoiling, "Boiling temperature at pressure P, K") +
+                                        row({"0.5", w}, {"350"})));
+  };
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::string point;  // x1, y1, x of the salt, y, t: the salt is stored second (its fraction is given)
+  };
+  const std::vector<Case> cases{
+      {"salt as a mass fraction", file("Mass fraction", "0.1"), "        - [0.47128853, 0, 0.057422947, 0, 76.85]\n"},
+      {"salt as a mole fraction", file("Mole fraction", "0.1"), "        - [0.45, 0, 0.1, 0, 76.85]\n"},
+      {"no Solvent element: the solvent is what is given no fraction of the whole",
+       [&] {
+         std::string xml = file("Mass fraction", "0.1");
+         const std::string solvent = "<Solvent>" + ref(1) + ref(2) + "</Solvent>";
+         xml.erase(xml.find(solvent), solvent.size());
+         return xml;
+       }(),
+       "        - [0.47128853, 0, 0.057422947, 0, 76.85]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    writeText(dir / "t.xml", c.xml);
+    const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("t.xml: block 1: VLE data set 1, ETHANOL + SODIUM-CHLORIDE + WATER, kind 4, 1 point\n"), std::string::npos)
+        << r.out;
+    const std::string yaml = readText(dir / "t.yaml");
+    EXPECT_NE(yaml.find(c.point), std::string::npos) << yaml;
+    EXPECT_EQ(bankIn(dir.path(), "build t.yaml bank").status, 0);
+  }
+}
+
 // A component is found by its alias as well as its name: ETHANOL here is named ETHYL ALCOHOL, and the
 // file's ethanol (no CAS number, no InChI) is that component, not a new "ETHANOL-2".
 TEST(ThermoMlImport, CompoundsMatchAComponentByItsAlias) {

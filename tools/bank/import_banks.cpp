@@ -284,6 +284,9 @@ class BankMapper {
   std::optional<std::vector<double>> composition(const Table& t, std::size_t r, const std::vector<std::size_t>& cols,
                                                  const std::vector<int>& order) const {
     const std::size_t n = order.size();
+    for (std::size_t ci : cols) {
+      if (t.columns[ci].solventFree && t.rows[r][ci]) return solventBasis(t, r, cols, order);
+    }
     std::vector<std::optional<double>> v(n);
     bool mass = false, mole = false;
     for (std::size_t ci : cols) {
@@ -325,6 +328,109 @@ class BankMapper {
       }
       for (double& xi : x) xi = total > 0 ? tidy(xi / total) : 0;
     }
+    return x;
+  }
+
+  /// The mole fractions of a phase given on a solvent basis: the fractions x'i (or mass fractions w'i)
+  /// of the solvent's compounds among themselves, and the mole fractions xj or mass fractions wj of
+  /// the other compounds (a salt, an entrainer) in the whole mixture. With mole fractions xi = x'i (1 -
+  /// sum xj); with mass fractions, per mole of solvent of mass ms = sum x'i Mi the mixture's mass is
+  /// ms / (1 - sum wj) and holds nj = wj ms / ((1 - sum wj) Mj) moles of compound j, so that
+  /// xi = x'i / (1 + sum nj) and xj = nj / (1 + sum nj). Nothing when a fraction is missing.
+  std::optional<std::vector<double>> solventBasis(const Table& t, std::size_t r, const std::vector<std::size_t>& cols,
+                                                  const std::vector<int>& order) const {
+    const std::size_t n = order.size();
+    std::vector<int> solvent;
+    std::vector<std::optional<double>> basis(n), other(n);
+    bool basisMass = false, otherMass = false, otherMole = false;
+    for (std::size_t ci : cols) {
+      const Column& c = t.columns[ci];
+      const auto& value = t.rows[r][ci];
+      if (!value) continue;
+      const auto at = std::find(order.begin(), order.end(), c.compound);
+      if (at == order.end()) throw Refusal{label(c) + " names no component of the block", c.line};
+      const auto i = static_cast<std::size_t>(at - order.begin());
+      if (basis[i] || other[i]) throw Refusal{"the fraction of " + compoundName(c.compound) + " in one phase is given twice", t.lines[r]};
+      if (!(*value >= 0 && *value <= 1)) throw Refusal{label(c) + " " + number(*value) + " lies outside 0 to 1", t.lines[r]};
+      if (c.solventFree) {
+        basis[i] = *value;
+        basisMass = basisMass || c.mass;
+        for (int k : c.solvent) {
+          if (std::find(solvent.begin(), solvent.end(), k) == solvent.end()) solvent.push_back(k);
+        }
+      } else {
+        other[i] = *value;
+        (c.mass ? otherMass : otherMole) = true;
+      }
+    }
+    if (otherMass && otherMole) throw Refusal{"mole and mass fractions are mixed in one phase", t.lines[r]};
+    // Without a Solvent element the solvent is every component given no fraction of the whole mixture.
+    std::vector<bool> inSolvent(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+      inSolvent[i] = solvent.empty() ? !other[i] : std::find(solvent.begin(), solvent.end(), order[i]) != solvent.end();
+      if (inSolvent[i] && other[i]) throw Refusal{compoundName(order[i]) + " is part of the solvent and given in the whole mixture too", t.lines[r]};
+      if (!inSolvent[i] && basis[i]) throw Refusal{compoundName(order[i]) + " is given on a solvent basis but is no part of the solvent", t.lines[r]};
+    }
+    const auto mw = [&](std::size_t i) {
+      const double m = mwOf(order[i]);
+      if (!(m > 0)) {
+        throw Refusal{"mass fractions need the molecular weight of " + compoundName(order[i]) +
+                          ", which neither a component of the source nor a formula in the file gives",
+                      t.lines[r]};
+      }
+      return m;
+    };
+    // The solvent's own fractions: all but one given, the last what they leave; mass to mole.
+    double sum = 0;
+    std::size_t missing = 0, members = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!inSolvent[i]) continue;
+      ++members;
+      if (basis[i]) sum += *basis[i];
+      else ++missing;
+    }
+    if (missing > 1 || members == 0) return std::nullopt;
+    if (sum > 1 + 1e-6) throw Refusal{"the solvent-basis fractions of one phase sum to " + number(sum) + ", above 1", t.lines[r]};
+    std::vector<double> x(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (inSolvent[i]) x[i] = basis[i] ? *basis[i] : std::max(0.0, 1 - sum);
+    }
+    if (basisMass) {
+      double total = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!inSolvent[i]) continue;
+        x[i] /= mw(i);
+        total += x[i];
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        if (inSolvent[i]) x[i] = total > 0 ? x[i] / total : 0;
+      }
+    }
+    // The other compounds, every one given.
+    double others = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (inSolvent[i]) continue;
+      if (!other[i]) return std::nullopt;
+      others += *other[i];
+    }
+    if (!(others < 1)) throw Refusal{"the fractions of the compounds beside the solvent sum to " + number(others) + ", not below 1", t.lines[r]};
+    if (!otherMass) {
+      for (std::size_t i = 0; i < n; ++i) x[i] = tidy(inSolvent[i] ? x[i] * (1 - others) : *other[i]);
+      return x;
+    }
+    double solventMass = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (inSolvent[i]) solventMass += x[i] * mw(i);
+    }
+    const double mixtureMass = solventMass / (1 - others);
+    double moles = 1;
+    std::vector<double> nj(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (inSolvent[i]) continue;
+      nj[i] = *other[i] * mixtureMass / mw(i);
+      moles += nj[i];
+    }
+    for (std::size_t i = 0; i < n; ++i) x[i] = tidy(inSolvent[i] ? x[i] / moles : nj[i] / moles);
     return x;
   }
 

@@ -67,8 +67,18 @@ Column describe(const tml::Quantity& q, int block) {
     c.role = n == "Temperature, K" ? Role::temperature : Role::other;
   } else if (g == "ePressure") {
     c.role = n == "Pressure, kPa" ? Role::pressure : n == "Partial pressure, kPa" ? Role::partialPressure : Role::other;
-  } else if (g == "eComponentComposition" || g == "eSolventComposition") {
+  } else if (g == "eComponentComposition") {
     c.role = fraction();
+  } else if (g == "eSolventComposition") {
+    // A fraction among the solvent's compounds alone (salt-free, entrainer-free), beside the fractions
+    // of the other compounds in the whole mixture.
+    c.solventFree = true;
+    c.solvent = q.solvent;
+    c.role = n == "Solvent: Mole fraction" ? Role::composition : Role::unresolved;
+    if (n == "Solvent: Mass fraction") {
+      c.role = Role::composition;
+      c.mass = true;
+    }
   } else if (g == "VaporPBoilingTAzeotropTandP") {
     c.role = n == "Vapor or sublimation pressure, kPa"     ? Role::pressure
              : n == "Boiling temperature at pressure P, K" ? Role::temperature

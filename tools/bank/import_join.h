@@ -47,6 +47,8 @@ struct Column {
   int compound = -1;
   Phase phase = Phase::none;
   bool mass = false;
+  bool solventFree = false;  // a fraction on a solvent basis ("Solvent: Mole fraction"); `solvent` its compounds
+  std::vector<int> solvent;
   std::string name, unit, phaseText;
   double constant = 0;
   int line = 0;
