@@ -370,6 +370,11 @@ TEST(ThermoMlImport, BlocksThatFitNoDatabankAreNamedWithTheirReason) {
        {"t.xml:4: block 1: 1 value is given only as a limit and not imported",
         "t.xml:4: block 1: 1 of its rows is not imported: they give no value of Excess molar enthalpy (molar enthalpy of mixing), kJ/mol",
         "t.xml:4: block 1: 1 of its rows is not imported: Excess molar enthalpy (molar enthalpy of mixing), kJ/mol 1e+308 is out of range"}},
+      {"mass fractions of components the source does not know, with the formulas' weights",
+       kTwo + block({1, 2}, {"Liquid mixture 1", "Liquid mixture 2"},
+                    variable(1, "eTemperature", "Temperature, K") + property(1, kComposition, "Mass fraction", 1, "Liquid mixture 1") +
+                        property(2, kComposition, "Mass fraction", 1, "Liquid mixture 2") + row({"300"}, {"0.1", "0.9"})),
+       {"t.xml: block 1: LLE data set 1, AAA + BBB, 1 point"}},
       {"mass fractions of components whose molecular weights nobody knows (no formula)",
        compound(1, "aaa") + compound(2, "bbb") + block({1, 2}, {"Liquid mixture 1", "Liquid mixture 2"},
                     variable(1, "eTemperature", "Temperature, K") + property(1, kComposition, "Mass fraction", 1, "Liquid mixture 1") +
