@@ -75,6 +75,8 @@ struct Antoine {
 /// PastEnd::stop) gives it, read ahead by the scan.
 std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block,
                     DataBlock* kept = nullptr, const DataBlock* firstRecords = nullptr);
+/// Reads data set k's block as GETVLE does, but without a console line when it cannot: false then.
+bool peekVleBlock(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block);
 /// Decodes the words of a block that GETVLE has read and kept into `block`; false (and `block` as it
 /// was) for words that do not hold a block the storage can take.
 bool decodeVleBlock(const DataBlock& data, VleBlock& block);

@@ -67,6 +67,12 @@ void checkWritten(const fs::path& written, const std::string& target, const Sour
 
 }  // namespace
 
+FilesRefused::FilesRefused(const std::vector<std::string>& lines) : CommandError([&] {
+  std::string s;
+  for (const std::string& l : lines) s += (s.empty() ? "" : "\ntavril-bank: ") + l;
+  return s;
+}()) {}
+
 void runImport(const ImportOptions& o, std::ostream& out) {
   if (o.into.empty() && o.output.empty()) throw CommandError("import needs -o SOURCE.yaml or --into SOURCE.yaml");
   Source base;
@@ -75,15 +81,19 @@ void runImport(const ImportOptions& o, std::ostream& out) {
     base = readSourceOrFail(o.into);
     baseText = readWhole(o.into, ~std::uintmax_t{0});
   }
+  // A file that cannot be read is named and the others go on.
   std::vector<thermoml::File> files;
+  std::vector<std::string> refused;
   for (const std::string& path : o.files) {
-    const std::string bytes = readWhole(path, kMostThermoMlBytes);
     try {
-      files.push_back(thermoml::readFile(bytes, path));
+      files.push_back(thermoml::readFile(readWhole(path, kMostThermoMlBytes), path));
     } catch (const thermoml::FormatError& e) {
-      throw CommandError(where(path, e.line) + ": " + e.what());
+      refused.push_back(where(path, e.line) + ": " + e.what());
+    } catch (const CommandError& e) {
+      refused.push_back(e.what());
     }
   }
+  if (files.empty()) throw FilesRefused(refused);
   std::optional<Units> units;
   try {
     units.emplace();
@@ -102,7 +112,7 @@ void runImport(const ImportOptions& o, std::ostream& out) {
     }
   } else {
     std::string names;
-    for (const std::string& f : o.files) names += (names.empty() ? "" : ", ") + asciiText(f);
+    for (const thermoml::File& f : files) names += (names.empty() ? "" : ", ") + asciiText(f.name);
     text = writeSource(result.source, "TAVRIL databank source made by tavril-bank import from " + names);
   }
   try {
@@ -115,6 +125,7 @@ void runImport(const ImportOptions& o, std::ostream& out) {
   for (const auto& list : result.newDatasets) sets += list.size();
   out << "wrote " << target << ": " << result.newComponents.size() << " new component(s), " << sets << " data set(s)\n";
   out.flush();
+  if (!refused.empty()) throw FilesRefused(refused);
 }
 
 void runExport(const ExportOptions& o) {

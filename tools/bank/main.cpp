@@ -79,7 +79,7 @@ int checkCommand(const std::string& path, bool strict) {
       const std::vector<std::string> names = bank::readNameFile(path);
       const bank::Source src = bank::readDirectory(path);
       auto place = [&](const bank::Subject& s) { return bank::placeInDirectory(path, names, s); };
-      return reportFindings(bank::checkDatabank(src), place, false, strict) ? 1 : 0;
+      return reportFindings(bank::checkDatabank(src, true), place, false, strict) ? 1 : 0;
     } catch (const std::exception& e) {
       std::cerr << "tavril-bank: " << path << ": " << e.what() << "\n";
       return 1;
@@ -88,7 +88,7 @@ int checkCommand(const std::string& path, bool strict) {
   const std::optional<bank::Source> src = readSourceOrReport(path);
   if (!src) return 1;
   auto place = [&](const bank::Subject& s) { return bank::placeInSource(path, *src, s); };
-  return reportFindings(bank::checkDatabank(*src), place, true, strict) ? 1 : 0;
+  return reportFindings(bank::checkDatabank(*src, true), place, true, strict) ? 1 : 0;
 }
 
 }  // namespace
