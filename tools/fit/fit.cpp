@@ -968,11 +968,19 @@ class ModelFit {
       offset += n;
     }
     s = 0.5 * (s + s.transpose());
-    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(s);
+    // Scaled to unit diagonal first: a_ij is dimensionless, b_ij in K, so that S itself spans many
+    // orders of magnitude where its correlation matrix does not.
+    const Eigen::VectorXd d = s.diagonal();
+    if (!(d.minCoeff() > 0.0)) return std::nullopt;
+    const Eigen::VectorXd inv_sqrt = d.cwiseSqrt().cwiseInverse();
+    const Eigen::MatrixXd c = inv_sqrt.asDiagonal() * s * inv_sqrt.asDiagonal();
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(c);
     if (es.info() != Eigen::Success) return std::nullopt;
     const auto ev = es.eigenvalues();
-    if (!(ev(0) > 1e-12 * std::max(1.0, ev(ev.size() - 1)))) return std::nullopt;
-    Eigen::MatrixXd inv = es.eigenvectors() * ev.cwiseInverse().asDiagonal() * es.eigenvectors().transpose();
+    if (!(ev(0) > 1e-13 * ev(ev.size() - 1))) return std::nullopt;
+    Eigen::MatrixXd inv = inv_sqrt.asDiagonal() *
+                          (es.eigenvectors() * ev.cwiseInverse().asDiagonal() * es.eigenvectors().transpose()) *
+                          inv_sqrt.asDiagonal();
     if (!inv.allFinite()) return std::nullopt;
     return inv;
   }
