@@ -161,7 +161,10 @@ std::string consoleText(const FitRun& run) {
       o << ": " << g.points.size() << (g.points.size() == 1 ? " point" : " points") << "\n";
       for (const Deviation& d : g.deviations) {
         const std::string unit = d.unit == "mole fraction" || d.unit.empty() ? "" : " " + d.unit;
-        o << "      " << d.key << " deviation: mean " << fmt("%.4g", d.meanAbs) << unit << ", largest "
+        const std::string label = d.key == "ln_gamma_inf" ? "ln gamma at infinite dilution"
+                                  : d.key == "x"          ? "LLE mole fraction"
+                                                          : d.key;
+        o << "      " << label << " deviation: mean " << fmt("%.4g", d.meanAbs) << unit << ", largest "
           << fmt("%.4g", d.maxAbs) << unit << "\n";
       }
       std::vector<const PointResult*> order;
@@ -189,7 +192,7 @@ std::string consoleText(const FitRun& run) {
       for (std::size_t a = 0; a < m.correlation.size(); ++a) {
         std::snprintf(cell, sizeof cell, "  %6d", numbers[a]);
         o << cell;
-        for (double v : m.correlation[a]) std::snprintf(cell, sizeof cell, " %7.4f", v), o << cell;
+        for (double v : m.correlation[a]) std::snprintf(cell, sizeof cell, " %7.4f", std::fabs(v) < 5e-5 ? 0.0 : v), o << cell;
         o << "\n";
       }
     }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include <glog/logging.h>
+
 #include "fit.h"
 #include "output_file.h"
 
@@ -90,6 +92,9 @@ int main(int argc, char** argv) {
   app.add_option("--json", jsonOutput, "write the results as JSON to this file");
   app.add_option("--csv", csvOutput, "write the parameters as CSV (one row per parameter) to this file");
   CLI11_PARSE(app, argc, argv);
+  // The solver's own log lines (a start whose steps leave the model's range) are not the tool's output:
+  // what they mean is said in the tool's own words.
+  FLAGS_minloglevel = google::GLOG_FATAL;
 
   using namespace tavril;
   settings.objective = objective == "bubble" ? fit::Objective::bubble : fit::Objective::ml;
