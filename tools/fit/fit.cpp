@@ -1,6 +1,7 @@
 #include "fit.h"
 
 #include <algorithm>
+#include <future>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -225,7 +226,7 @@ struct Block {
 /// A fit problem over the model's parameter values and the VLE points' unknowns.
 class Problem {
  public:
-  Problem(std::vector<Setup>& setups, std::vector<double>& values, const std::vector<bool>& free,
+  Problem(const std::vector<Setup>& setups, std::vector<double>& values, const std::vector<bool>& free,
           std::vector<std::vector<double>>& unknowns, Objective objective, const Sigma& sigma, bool keepPoints)
       : setups_(setups), values_(values), free_(free), unknowns_(unknowns), objective_(objective), sigma_(sigma) {
     ceres::Problem::Options options;
@@ -233,7 +234,7 @@ class Problem {
     problem_ = std::make_unique<ceres::Problem>(options);
     std::size_t u = 0;
     for (std::size_t si = 0; si < setups.size(); ++si) {
-      Setup& s = setups[si];
+      const Setup& s = setups[si];
       std::vector<double*> blocks;
       for (const Slot& sl : s.slots) blocks.push_back(&values[sl.param]);
       const Context ctx{&s.gc, &s.slots, &sigma_};
@@ -291,7 +292,7 @@ class Problem {
 
  private:
   template <typename Cost>
-  void addSimple(std::vector<Cost>& costs, const std::vector<double*>& blocks, std::size_t si, const Context& ctx) {
+  void addSimple(const std::vector<Cost>& costs, const std::vector<double*>& blocks, std::size_t si, const Context& ctx) {
     for (std::size_t k = 0; k < costs.size(); ++k) {
       auto* f = new Cost(costs[k]);
       f->c = ctx;
@@ -308,7 +309,7 @@ class Problem {
     blocks_.push_back({si, k, n, unknowns});
   }
 
-  std::vector<Setup>& setups_;
+  const std::vector<Setup>& setups_;
   std::vector<double>& values_;
   const std::vector<bool>& free_;
   std::vector<std::vector<double>>& unknowns_;
@@ -365,7 +366,7 @@ std::string groupConstants(const report::DrsFile& drs, const FitInput& in, const
       if (!gc.plxant[i]) noPlxant.push_back(label);
       if (redlichKwong) {
         if (!pc.tc || !pc.pc || !(*pc.tc > 0.0) || !(*pc.pc > 0.0)) noCritical.push_back(label);
-        else gc.tc[i] = *pc.tc, gc.pc[i] = *pc.pc;
+        else gc.setCritical(i, *pc.tc, *pc.pc);
       }
     }
   }
@@ -655,7 +656,7 @@ class ModelFit {
 
   /// The unknowns of every VLE point at the start: the measured T (or the bubble T at the measured P)
   /// and the measured x.
-  std::vector<std::vector<double>> startUnknowns(const std::vector<double>& values) {
+  std::vector<std::vector<double>> startUnknowns(const std::vector<double>& values) const {
     std::vector<std::vector<double>> u;
     for (const Setup& s : setups_) {
       const Interaction<double> in = interactionOf(s.slots, values);
@@ -842,46 +843,88 @@ class ModelFit {
     }
   }
 
+  /// Levenberg-Marquardt on the problem; the points' unknowns are eliminated first (Schur complement).
+  static bool minimise(Problem& prob, std::vector<double>& values, double tolerance, int iterations, int threads,
+                       ceres::Solver::Summary& summary) {
+    ceres::Solver::Options o;
+    o.num_threads = std::clamp(threads, 1, 64);
+    o.max_num_iterations = iterations;
+    o.function_tolerance = tolerance;
+    o.gradient_tolerance = tolerance * 1e-2;
+    o.parameter_tolerance = tolerance;
+    o.logging_type = ceres::SILENT;
+    o.minimizer_progress_to_stdout = false;
+    if (!prob.pointBlocks().empty()) {
+      o.linear_solver_type = ceres::DENSE_SCHUR;
+      auto ordering = std::make_shared<ceres::ParameterBlockOrdering>();
+      for (double* z : prob.pointBlocks()) ordering->AddElementToGroup(z, 0);
+      for (std::size_t k = 0; k < values.size(); ++k)
+        if (prob.ceres().HasParameterBlock(&values[k])) ordering->AddElementToGroup(&values[k], 1);
+      o.linear_solver_ordering = ordering;
+    } else {
+      o.linear_solver_type = ceres::DENSE_QR;
+    }
+    ceres::Solve(o, &prob.ceres(), &summary);
+    return summary.IsSolutionUsable() && std::isfinite(summary.final_cost);
+  }
+
+  /// One start taken to a loose minimum.
+  Minimum fromStart(int st) const {
+    Minimum m;
+    std::vector<double> values(params_.size(), 0.0);
+    for (std::size_t k = 0; k < params_.size(); ++k) {
+      if (!free_[k] || params_[k].element != 1) continue;
+      // The start of the pair's first-listed order; the other order takes the second value.
+      const auto [s0, s1] = startOf(model_, st);
+      values[k] = params_[k].i < params_[k].j ? s0 : s1;
+    }
+    auto unknowns = startUnknowns(values);
+    Problem prob(setups_, values, free_, unknowns, settings_.objective,
+                 settings_.sigma, false);
+    std::vector<double> res;
+    for (std::size_t b = 0; b < prob.blocks().size(); ++b)
+      if (!prob.residualsOf(b, res) || !finiteAll(res)) return m;
+    ceres::Solver::Summary summary;
+    if (!minimise(prob, values, 1e-6, 100, 1, summary)) return m;
+    m.found = true;
+    m.cost = summary.final_cost;
+    m.values = std::move(values);
+    m.unknowns = std::move(unknowns);
+    return m;
+  }
+
   void solve() {
     const int starts = std::clamp(settings_.starts, 1, 10);
-    for (int st = 0; st < starts; ++st) {
-      std::vector<double> values(params_.size(), 0.0);
-      for (std::size_t k = 0; k < params_.size(); ++k) {
-        if (!free_[k] || params_[k].element != 1) continue;
-        // The start of the pair's first-listed order; the other order takes the second value.
-        const auto [s0, s1] = startOf(model_, st);
-        values[k] = params_[k].i < params_[k].j ? s0 : s1;
+    // The starts are independent problems: with more than one thread they run side by side (each
+    // thread's exception reaches this thread through its future), and the best is taken in the order of
+    // the starts, so that the result does not depend on the threads.
+    std::vector<Minimum> found(static_cast<std::size_t>(starts));
+    const int workers = std::clamp(settings_.threads, 1, starts);
+    if (workers == 1) {
+      for (int st = 0; st < starts; ++st) found[static_cast<std::size_t>(st)] = fromStart(st);
+    } else {
+      std::vector<std::future<void>> done;
+      for (int w = 0; w < workers; ++w) {
+        done.push_back(std::async(std::launch::async, [this, w, workers, starts, &found] {
+          for (int st = w; st < starts; st += workers) found[static_cast<std::size_t>(st)] = fromStart(st);
+        }));
       }
-      auto unknowns = startUnknowns(values);
-      Problem prob(setups_, values, free_, unknowns, settings_.objective, settings_.sigma, false);
-      ++r_.startsTried;
-      std::vector<double> res;
-      bool ok = true;
-      for (std::size_t b = 0; b < prob.blocks().size() && ok; ++b) ok = prob.residualsOf(b, res) && finiteAll(res);
-      if (!ok) continue;
-      ceres::Solver::Options o;
-      o.max_num_iterations = 500;
-      o.function_tolerance = 1e-15;
-      o.gradient_tolerance = 1e-14;
-      o.parameter_tolerance = 1e-14;
-      o.logging_type = ceres::SILENT;
-      o.minimizer_progress_to_stdout = false;
-      if (!prob.pointBlocks().empty()) {
-        o.linear_solver_type = ceres::DENSE_SCHUR;
-        auto ordering = std::make_shared<ceres::ParameterBlockOrdering>();
-        for (double* z : prob.pointBlocks()) ordering->AddElementToGroup(z, 0);
-        for (std::size_t k = 0; k < values.size(); ++k)
-          if (prob.ceres().HasParameterBlock(&values[k])) ordering->AddElementToGroup(&values[k], 1);
-        o.linear_solver_ordering = ordering;
-      } else {
-        o.linear_solver_type = ceres::DENSE_QR;
-      }
-      ceres::Solver::Summary summary;
-      ceres::Solve(o, &prob.ceres(), &summary);
-      if (!summary.IsSolutionUsable() || !std::isfinite(summary.final_cost)) continue;
+      for (auto& f : done) f.wait();
+      for (auto& f : done) f.get();
+    }
+    r_.startsTried = starts;
+    for (Minimum& m : found) {
+      if (!m.found) continue;
       ++r_.startsConverged;
-      if (!best_.found || summary.final_cost < best_.cost) {
-        best_.found = true;
+      // Every start is taken to a loose minimum; the best of them is then taken to a tight one.
+      if (!best_.found || m.cost < best_.cost) best_ = std::move(m);
+    }
+    if (best_.found) {
+      std::vector<double> values = best_.values;
+      auto unknowns = best_.unknowns;
+      Problem prob(setups_, values, free_, unknowns, settings_.objective, settings_.sigma, false);
+      ceres::Solver::Summary summary;
+      if (minimise(prob, values, 1e-12, 500, settings_.threads, summary) && summary.final_cost <= best_.cost) {
         best_.cost = summary.final_cost;
         best_.values = values;
         best_.unknowns = unknowns;

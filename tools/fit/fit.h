@@ -43,6 +43,7 @@ struct Settings {
   std::optional<bool> idealVapour;  // unset: as the model's property says (-RK: Redlich-Kwong)
   double alpha = 0.3;
   int starts = 5;
+  int threads = 1;  // of the solver's evaluation of the residuals and their derivatives
   Sigma sigma;
   std::vector<std::string> groups;  // empty: those of the CASE paragraph, or all
   std::vector<Model> models;        // empty: those of the PROPERTIES line, or all three

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <glog/logging.h>
 
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
   app.add_option("--alpha", settings.alpha, "NRTL non-randomness alpha (default 0.3)")->check(CLI::Range(0.01, 1.0));
   app.add_option("--starts", settings.starts, "starting points of every fit (1 to 10, default 5)")
       ->check(CLI::Range(1, 10));
+  settings.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  app.add_option("--threads", settings.threads, "threads of the solver (default: up to 4, as the machine has)")
+      ->check(CLI::Range(1, 64));
   app.add_option("--json", jsonOutput, "write the results as JSON to this file");
   app.add_option("--csv", csvOutput, "write the parameters as CSV (one row per parameter) to this file");
   CLI11_PARSE(app, argc, argv);

@@ -8,6 +8,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <type_traits>
+
+#include <Eigen/Core>
 
 #include "drs_model.h"
 
@@ -44,6 +47,15 @@ struct GroupConstants {
   std::array<double, kMaxComponents> tc{};  // K
   std::array<double, kMaxComponents> pc{};  // Pa
   std::array<const report::VapourPressure*, kMaxComponents> plxant{};
+  /// sqrt(0.42748 R^2 Tc^2.5 / Pc), the Redlich-Kwong a_i without its temperature; set by setCritical.
+  std::array<double, kMaxComponents> sqrtA{};
+
+  /// Sets TC (K) and PC (Pa) of component i.
+  void setCritical(int i, double tcKelvin, double pcPascal) {
+    tc[i] = tcKelvin;
+    pc[i] = pcPascal;
+    sqrtA[i] = std::sqrt(0.42748 * kGas * kGas * std::pow(tcKelvin, 2.5) / pcPascal);
+  }
 };
 
 /// The binary parameters of a group's components: a[i][j] and b[i][j] (K), zero on the diagonal.
@@ -243,7 +255,6 @@ inline double lnVapourPressureSlope(const report::VapourPressure& v, double kelv
 /// False when no root above B is found.
 template <typename T>
 bool rkLnPhi(const GroupConstants& g, const Vec<T>& y, const T& t, const T& p, Vec<T>& lnphi) {
-  using std::abs;
   using std::log;
   using std::pow;
   using std::sqrt;
@@ -251,10 +262,10 @@ bool rkLnPhi(const GroupConstants& g, const Vec<T>& y, const T& t, const T& p, V
   Vec<T> sa;
   std::array<double, kMaxComponents> bi{};
   T sqrtA = T(0.0), b = T(0.0);
-  const T t25 = pow(t, 2.5);
+  const T t125 = pow(t, 1.25);  // sqrt(T^2.5)
   for (int i = 0; i < n; ++i) {
     // sqrt(a_i / T^2.5) keeps the temperature in the dual number.
-    sa[i] = sqrt(0.42748 * kGas * kGas * std::pow(g.tc[i], 2.5) / g.pc[i] / t25);
+    sa[i] = g.sqrtA[i] / t125;
     bi[i] = 0.08664 * kGas * g.tc[i] / g.pc[i];
     sqrtA += y[i] * sa[i];
     b += y[i] * bi[i];
@@ -263,23 +274,25 @@ bool rkLnPhi(const GroupConstants& g, const Vec<T>& y, const T& t, const T& p, V
   const T bigB = b * p / (kGas * t);
   const T c1 = bigA - bigB - bigB * bigB;
   const T c0 = -bigA * bigB;
-  // Newton from above the largest root: Z^3 - Z^2 + c1 Z + c0 > 0 beyond 1 + |c1| + |c0|.
-  T z = T(1.0) + abs(c1) + abs(c0);
+  // Newton in plain numbers from above the largest root (Z^3 - Z^2 + c1 Z + c0 > 0 beyond 1 + |c1| + |c0|),
+  // then one step in the scalar type from the root, which carries the dual parts to the root's own.
+  const double c1v = valueOf(c1), c0v = valueOf(c0);
+  double zv = 1.0 + std::fabs(c1v) + std::fabs(c0v);
   bool settled = false;
   for (int it = 0; it < 200; ++it) {
-    const T f = ((z - 1.0) * z + c1) * z + c0;
-    const T df = (3.0 * z - 2.0) * z + c1;
-    if (!(valueOf(df) > 0.0)) break;
-    const T step = f / df;
-    z -= step;
-    if (std::fabs(valueOf(step)) < 1e-15 * std::fabs(valueOf(z))) {
-      // One more step carries the derivative parts to the root's.
-      z -= (((z - 1.0) * z + c1) * z + c0) / ((3.0 * z - 2.0) * z + c1);
+    const double f = ((zv - 1.0) * zv + c1v) * zv + c0v;
+    const double df = (3.0 * zv - 2.0) * zv + c1v;
+    if (!(df > 0.0)) break;
+    const double step = f / df;
+    zv -= step;
+    if (std::fabs(step) < 1e-15 * std::fabs(zv)) {
       settled = true;
       break;
     }
   }
-  if (!settled || !(valueOf(z) > valueOf(bigB)) || !std::isfinite(valueOf(z))) return false;
+  if (!settled || !(zv > valueOf(bigB)) || !std::isfinite(zv)) return false;
+  T z = T(zv);
+  z -= (((z - 1.0) * z + c1) * z + c0) / ((3.0 * z - 2.0) * z + c1);
   const T lnZB = log(z - bigB);
   const T lnBZ = log(1.0 + bigB / z);
   for (int i = 0; i < n; ++i) {
@@ -296,6 +309,7 @@ bool rkLnPhiPure(const GroupConstants& g, int i, const T& t, const T& p, T& lnph
   one.n = 1;
   one.tc[0] = g.tc[i];
   one.pc[0] = g.pc[i];
+  one.sqrtA[0] = g.sqrtA[i];
   Vec<T> y, out;
   y[0] = T(1.0);
   if (!rkLnPhi(one, y, t, p, out)) return false;
@@ -327,6 +341,22 @@ bool liquidFugacities(const GroupConstants& g, const Interaction<T>& p, const T&
 
 /// Bubble pressure (Pa) and vapour composition at T (K) and x: y_i phi_i P = x_i gamma_i P_i^sat phi_i^sat,
 /// no Poynting term; solved by substitution in phi, which changes little with y and P at these pressures.
+/// How far the dual parts of two values lie apart (0 for plain numbers).
+inline double dualChange(double, double) { return 0.0; }
+template <typename J>
+double dualChange(const J& a, const J& b) {
+  return (a.v - b.v).template lpNorm<Eigen::Infinity>();
+}
+inline double dualSize(double) { return 0.0; }
+template <typename J>
+double dualSize(const J& a) {
+  return a.v.template lpNorm<Eigen::Infinity>();
+}
+
+/// Bubble pressure (Pa) and vapour composition at T (K) and x: y_i phi_i P = x_i gamma_i P_i^sat phi_i^sat,
+/// no Poynting term; solved by substitution in phi, which changes little with y and P at these pressures.
+/// With dual numbers the substitution runs in plain numbers first and is then repeated from there until
+/// the dual parts settle as well.
 template <typename T>
 bool bubblePressure(const GroupConstants& g, const Interaction<T>& p, const T& t, const Vec<T>& x, T& pressure,
                     Vec<T>& y) {
@@ -336,19 +366,48 @@ bool bubblePressure(const GroupConstants& g, const Interaction<T>& p, const T& t
   Vec<T> phi;
   for (int i = 0; i < g.n; ++i) phi[i] = T(1.0), y[i] = T(0.0);
   pressure = T(0.0);
+  if (g.redlichKwong && !std::is_same_v<T, double>) {
+    Vec<double> fv, yv, phiv;
+    for (int i = 0; i < g.n; ++i) fv[i] = valueOf(f[i]), phiv[i] = 1.0, yv[i] = 0.0;
+    double pv = 0.0;
+    bool done = false;
+    for (int it = 0; it < 200 && !done; ++it) {
+      double sum = 0.0;
+      for (int i = 0; i < g.n; ++i) sum += fv[i] / phiv[i];
+      if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+      double change = std::fabs(sum - pv) / sum;
+      pv = sum;
+      for (int i = 0; i < g.n; ++i) {
+        const double yi = fv[i] / (phiv[i] * pv);
+        change = std::max(change, std::fabs(yi - yv[i]));
+        yv[i] = yi;
+      }
+      if (change < 1e-14 && it > 0) {
+        done = true;
+        break;
+      }
+      Vec<double> lnphi;
+      if (!rkLnPhi(g, yv, valueOf(t), pv, lnphi)) return false;
+      for (int i = 0; i < g.n; ++i) phiv[i] = std::exp(lnphi[i]);
+    }
+    if (!done) return false;
+    for (int i = 0; i < g.n; ++i) phi[i] = T(phiv[i]);
+  }
   for (int it = 0; it < 200; ++it) {
     T sum = T(0.0);
     for (int i = 0; i < g.n; ++i) sum += f[i] / phi[i];
     if (!(valueOf(sum) > 0.0) || !std::isfinite(valueOf(sum))) return false;
     double change = std::fabs(valueOf(sum) - valueOf(pressure)) / valueOf(sum);
+    double dual = dualChange(sum, pressure) / std::max(1e-300, dualSize(sum));
     pressure = sum;
     for (int i = 0; i < g.n; ++i) {
       const T yi = f[i] / (phi[i] * pressure);
       change = std::max(change, std::fabs(valueOf(yi) - valueOf(y[i])));
+      dual = std::max(dual, dualChange(yi, y[i]));
       y[i] = yi;
     }
     if (!g.redlichKwong) return true;
-    if (change < 1e-15 && it > 0) return true;
+    if (change < 1e-14 && dual < 1e-12 && it > 0) return true;
     Vec<T> lnphi;
     if (!rkLnPhi(g, y, t, pressure, lnphi)) return false;
     for (int i = 0; i < g.n; ++i) phi[i] = exp(lnphi[i]);

@@ -25,8 +25,8 @@ struct EthanolWater {
     g.n = 2;
     g.model = m;
     g.redlichKwong = rk;
-    g.tc = {514.0, 647.14};
-    g.pc = {6137000.0, 22048000.0};
+    g.setCritical(0, 514.0, 6137000.0);
+    g.setCritical(1, 647.14, 22048000.0);
     g.r = {2.1055, 0.92};
     g.q = {1.972, 1.4};
     g.plxant = {&ethanol, &water};
