@@ -722,6 +722,7 @@ class ModelFit {
     for (std::size_t k = 0; k < params_.size(); ++k)
       if (free_[k]) order.push_back(k);
     std::set<std::size_t> keep;
+    bool probed = false;
     for (int probe = 0; probe < 2; ++probe) {
       std::vector<double> values(params_.size(), 0.0);
       for (std::size_t k = 0; k < params_.size(); ++k) {
@@ -741,6 +742,7 @@ class ModelFit {
       for (int row = 0; row < crs.num_rows; ++row)
         for (int q = crs.rows[row]; q < crs.rows[row + 1]; ++q) jac(row, crs.cols[q]) = crs.values[q];
       if (!jac.allFinite()) continue;
+      probed = true;
       // Columns are taken greedily, class by class, each time the one that adds most to the span of
       // those taken (a column-pivoted Gram-Schmidt); a column that adds less than 1e-7 of its own length
       // is one the data cannot tell apart from the others.
@@ -778,6 +780,8 @@ class ModelFit {
       }
       if (chosen.size() > keep.size()) keep = chosen;
     }
+    // Where the model has no value at either probe, the rank is not known: every parameter is fitted.
+    if (!probed) keep.insert(order.begin(), order.end());
     for (std::size_t k : order) {
       if (!keep.count(k)) {
         free_[k] = false;
@@ -1235,6 +1239,7 @@ FitRun runFit(const std::string& fileName, std::string_view text, const Settings
   } catch (const report::ReadError& e) {
     throw FileError(e.line(), e.what());
   }
+  run.notes.insert(run.notes.end(), in.notes.begin(), in.notes.end());
   for (const BiParameter& p : in.parameters) {
     if (!drs.component(p.i) || !drs.component(p.j))
       throw FileError(p.line, "BIPARAMETER " + std::to_string(p.number) + " names a component the COMPONENTS paragraph does not list");

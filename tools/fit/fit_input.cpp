@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace tavril::fit {
@@ -190,6 +191,14 @@ FitInput readFitInput(std::string_view text) {
       BiParameter p;
       auto n = integer(w[1]);
       auto e = integer(w[5]);
+      if (!n && w[1].find_first_not_of('*') == std::string::npos) {
+        // A number too wide for its three columns is written as asterisks: it is numbered by its place.
+        int last = 0;
+        for (const BiParameter& q : in.parameters) last = std::max(last, q.number);
+        n = last + 1;
+        in.notes.push_back("BIPARAMETER on line " + std::to_string(s.line) + " has no number that fits its field (" +
+                           w[1].substr(0, 24) + "): it is numbered " + std::to_string(*n) + " by its place");
+      }
       if (!n || *n <= 0) throw report::ReadError(s.line, "BIPARAMETER number \"" + w[1].substr(0, 24) + "\" is not a positive whole number");
       if (!e || (*e != 1 && *e != 2)) throw report::ReadError(s.line, "BIPARAMETER element \"" + w[5].substr(0, 24) + "\" is not 1 or 2");
       p.number = *n;
@@ -213,6 +222,11 @@ FitInput readFitInput(std::string_view text) {
         const std::string u = upper(w[k]);
         if (u == "/" || u == "=" || u == "BINARY") continue;
         if (caseList == "PARAMETERS") {
+          if (u.find_first_not_of('*') == std::string::npos) {
+            in.notes.push_back("the CASE paragraph on line " + std::to_string(s.line) + " lists a parameter as " + u.substr(0, 24) +
+                               " (a number too wide for its field); it is passed over");
+            continue;
+          }
           auto n = integer(u);
           if (!n) throw report::ReadError(s.line, "CASE parameter \"" + u.substr(0, 24) + "\" is not a number");
           in.caseParameters.push_back(*n);

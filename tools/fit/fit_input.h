@@ -37,6 +37,7 @@ struct FitInput {
   bool hasCase = false;
   std::vector<int> caseParameters;            // PARAMETERS BINARY numbers
   std::vector<std::string> caseGroups;        // DATA-GROUPS names
+  std::vector<std::string> notes;             // what was read with a doubt
 };
 
 /// Reads those paragraphs; throws report::ReadError for a statement of them it cannot read.

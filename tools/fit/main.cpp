@@ -2,6 +2,7 @@
 // asks for to its data groups, and prints the parameters, their standard errors and the deviations.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -144,6 +145,11 @@ int main(int argc, char** argv) {
     std::cout.flush();
     if (!std::cout) {
       std::cerr << "tavril-fit: the console cannot be written\n";
+      return 1;
+    }
+    // The file could be read, but the run did not do what it is for.
+    if (std::none_of(run.models.begin(), run.models.end(), [](const fit::ModelResult& m) { return m.fitted; })) {
+      std::cerr << "tavril-fit: " << input << ": no model could be fitted\n";
       return 1;
     }
   } catch (const report::WriteError& e) {

@@ -290,6 +290,32 @@ TEST(FitCommand, WhatCannotBeFittedIsNamedAndTheRestGoesOn) {
     }
   }
   EXPECT_EQ(fitted, 1);
+
+  // UNIQUAC alone: the file is read, but nothing can be fitted; the run says why, and fails.
+  const ToolRun alone = runFitTool(dir, "drs.inp --model UNIQUAC --json alone.json");
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_EQ(alone.err, "tavril-fit: drs.inp: no model could be fitted\n");
+  EXPECT_TRUE(hasLine(alone.out, "  not fitted: no data group can be used"));
+  EXPECT_TRUE(dir.exists("alone.json"));
+}
+
+TEST(FitCommand, NumbersTooWideForTheirFieldsAreTakenByTheirPlace) {
+  // The program writes a BIPARAMETER or CASE number above 999 as three asterisks.
+  std::string text = source("tests/tools/fit/data/ethanol_water.inp");
+  const std::string twelve = "   BIPARAMETER  12 UNIQ   C5  C1  2";
+  text.replace(text.find(twelve), twelve.size(), "   BIPARAMETER *** UNIQ   C5  C1  2");
+  text.replace(text.find("       1   2   3   4 "), 21, "       1   2   3 *** ");
+  TempDir dir;
+  dir.write("f.inp", text);
+  const ToolRun run = runFitTool(dir, "f.inp --model UNIQUAC --groups VLE1,VLE2 --starts 1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = linesOf(text);
+  const int at = static_cast<int>(std::find(lines.begin(), lines.end(), "   BIPARAMETER *** UNIQ   C5  C1  2") - lines.begin()) + 1;
+  EXPECT_TRUE(hasLine(run.out, "note: BIPARAMETER on line " + std::to_string(at) +
+                                   " has no number that fits its field (***): it is numbered 12 by its place"));
+  EXPECT_TRUE(hasLine(run.out, "note: the CASE paragraph on line " + std::to_string(at + 6) +
+                                   " lists a parameter as *** (a number too wide for its field); it is passed over"));
+  EXPECT_NE(run.out.find("\n     12 UNIQ    C5   C1   WATER / ETHANOL                     2 "), std::string::npos);
 }
 
 TEST(FitCommand, ARowWhoseBubblePointDoesNotConvergeIsLeftOut) {
