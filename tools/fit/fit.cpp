@@ -228,7 +228,7 @@ class Problem {
  public:
   Problem(const std::vector<Setup>& setups, std::vector<double>& values, const std::vector<bool>& free,
           std::vector<std::vector<double>>& unknowns, Objective objective, const Sigma& sigma, bool keepPoints)
-      : setups_(setups), values_(values), free_(free), unknowns_(unknowns), objective_(objective), sigma_(sigma) {
+      : sigma_(sigma) {
     ceres::Problem::Options options;
     options.enable_fast_removal = false;
     problem_ = std::make_unique<ceres::Problem>(options);
@@ -309,11 +309,6 @@ class Problem {
     blocks_.push_back({si, k, n, unknowns});
   }
 
-  const std::vector<Setup>& setups_;
-  std::vector<double>& values_;
-  const std::vector<bool>& free_;
-  std::vector<std::vector<double>>& unknowns_;
-  Objective objective_;
   Sigma sigma_;
   std::unique_ptr<ceres::Problem> problem_;
   std::vector<Block> blocks_;
@@ -542,6 +537,7 @@ class ModelFit {
     chooseParameters();
     if (r_.reason.empty()) solve();
     if (r_.reason.empty()) describe();
+    else listUnfitted();
     return r_;
   }
 
@@ -651,6 +647,22 @@ class ModelFit {
         }
       }
       setups_.push_back(std::move(s));
+    }
+  }
+
+  /// The parameters of a model that could not be fitted, each with its own reason or the model's.
+  void listUnfitted() {
+    for (std::size_t k = 0; k < params_.size(); ++k) {
+      const BiParameter& p = params_[k];
+      ParameterResult pr;
+      pr.number = p.number;
+      pr.i = p.i;
+      pr.j = p.j;
+      pr.nameI = drs_.aliasOf(p.i);
+      pr.nameJ = drs_.aliasOf(p.j);
+      pr.element = p.element;
+      pr.reason = reason_[k].empty() ? r_.reason : reason_[k];
+      r_.parameters.push_back(pr);
     }
   }
 

@@ -186,6 +186,19 @@ TEST(FitCommand, FitsTheDemoFileAsItAsks) {
     EXPECT_EQ(groups["GLE1"]["used"], false);
     EXPECT_EQ(groups["GLE1"]["reason"], "gas solubility is not used by the fit");
     EXPECT_EQ(groups["GLE1"]["points"].size(), 0u);
+    // One HE point determines one parameter of n-hexane-cyclohexane: element 2, the temperature
+    // derivative that HE measures, which then matches the point.
+    int heFitted = 0;
+    for (const json& p : m["parameters"]) {
+      if ((p["i"] == "C3" && p["j"] == "C4") || (p["i"] == "C4" && p["j"] == "C3")) {
+        heFitted += p["fitted"].get<bool>();
+        if (p["fitted"]) {
+          EXPECT_EQ(p["element"], 2);
+        }
+      }
+    }
+    EXPECT_EQ(heFitted, 1);
+    EXPECT_LT(he["deviations"]["HE"]["max_abs"].get<double>(), 1e-6);
     if (m["model"] == "NRTL") {
       const json& lle = groups["LLE1"];
       EXPECT_EQ(lle["used"], true);
@@ -243,6 +256,14 @@ TEST(FitCommand, FilesItCannotUse) {
     EXPECT_FALSE(dir.exists("out.csv"));
   }
   TempDir dir;
+  dir.write("f.inp", good);
+  for (const char* sigma : {"T=0", "P=0.1", "q=1", "T"}) {
+    SCOPED_TRACE(sigma);
+    const ToolRun bad = runFitTool(dir, std::string("f.inp --sigma ") + sigma);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err.rfind("tavril-fit: --sigma: ", 0), 0u) << bad.err;
+  }
   const ToolRun missing = runFitTool(dir, "absent.inp");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err.rfind("tavril-fit: absent.inp: ", 0), 0u) << missing.err;
@@ -279,6 +300,11 @@ TEST(FitCommand, WhatCannotBeFittedIsNamedAndTheRestGoesOn) {
   EXPECT_EQ(j["models"][1]["fitted"], false);
   EXPECT_EQ(j["models"][1]["reason"], "no data group can be used");
   EXPECT_TRUE(j["models"][1]["objective"]["value"].is_null());
+  // Its parameters are listed all the same, each with why it was not fitted.
+  ASSERT_EQ(j["models"][1]["parameters"].size(), 144u);
+  EXPECT_EQ(j["models"][1]["parameters"][0]["number"], 289);  // after the file's 288 of NRTL and WILSON
+  EXPECT_EQ(j["models"][1]["parameters"][0]["fitted"], false);
+  EXPECT_EQ(j["models"][1]["parameters"][0]["reason"], "no data group holds the pair C1-C2");
   // Ethanol-water now has only the ACT1 point: one of its parameters is fitted, the rest named.
   int fitted = 0;
   for (const json& p : j["models"][0]["parameters"]) {

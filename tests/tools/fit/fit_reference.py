@@ -116,7 +116,7 @@ class System:
             l = z / 2 * (r - q) - (r - 1)
             sl = x1 * l[0] + x2 * l[1]
             out = []
-            for i, (xi, ti_own) in enumerate(((x1, None), (x2, None))):
+            for i in range(2):
                 phi_x = r[i] / sr
                 th_phi = (q[i] / sq) / phi_x
                 comb = np.log(phi_x) + z / 2 * q[i] * np.log(th_phi) + l[i] - phi_x * sl
