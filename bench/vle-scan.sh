@@ -8,22 +8,28 @@
 # two commands are timed in alternate rounds of two runs each, so that a change in the machine's load
 # falls on both alike.
 #
-#   bench/vle-scan.sh [--seed S] [--runs N] [--keep DIR]
+#   bench/vle-scan.sh [--seed S] [--runs N] [--keep DIR] [--cpus LIST] [--program PATH]
 #
-# --keep DIR writes the databank, answer file and results into DIR (kept); otherwise a temporary
-# directory is used and removed at the end. Needs hyperfine, jq and GNU time (/usr/bin/time; Debian
+# --keep DIR writes the databank, answer file and results into DIR (kept; a databank of the same seed
+# already there is used again); otherwise a temporary directory is used and removed at the end.
+# --cpus LIST runs both commands on those processors only (taskset -c LIST). --program PATH times that
+# tavril instead of the release build's. Needs hyperfine, jq and GNU time (/usr/bin/time; Debian
 # packages hyperfine, jq and time).
 set -euo pipefail
 
 seed=1
 runs=10
 keep=""
+cpus=""
+program=""
 while (($#)); do
   case "$1" in
     --seed) seed="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    --cpus) cpus="$2"; shift 2 ;;
+    --program) program="$2"; shift 2 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) echo "vle-scan.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -42,22 +48,32 @@ cd "$root"
 cmake --preset release >/dev/null
 cmake --build --preset release --target tavril tavril-bank >/dev/null
 tavril="$root/build/release/tavril"
+[[ -z "$program" ]] || tavril="$(cd "$(dirname "$program")" && pwd)/$(basename "$program")"
 bank="$root/build/release/tavril-bank"
+# Both commands on the processors asked for.
+pin=""
+[[ -z "$cpus" ]] || pin="taskset -c $cpus "
 
 source "$root/bench/work_dir.sh"
 useWorkDir "$keep"
 db="$work/db"
-rm -rf "$db"
-echo "writing the synthetic databank (seed $seed) ..."
-"$bank" synth --seed "$seed" --datasets "$datasets" --components "$components" --out "$db" \
-  --pair "$pairA,$pairB" --pair-datasets "$pairDatasets"
-# A databank in use has stood unchanged for long. Its files are on disk (the system's writing out of
-# 1.3 GB of new files would otherwise fall into the timings), and a second search takes the first
-# search's candidates only from a system file that has not changed for 2 s (a file changed again
-# within its time stamps' resolution could look unchanged), so the new files are left to stand that
-# long, as a user's would.
-sync "$db"/*
-sleep 3
+made="$seed $datasets $components $pairA,$pairB $pairDatasets"
+if [[ -f "$db/.bench-databank" && "$(cat "$db/.bench-databank")" == "$made" ]]; then
+  echo "using the synthetic databank in $db (seed $seed)"
+else
+  rm -rf "$db"
+  echo "writing the synthetic databank (seed $seed) ..."
+  "$bank" synth --seed "$seed" --datasets "$datasets" --components "$components" --out "$db" \
+    --pair "$pairA,$pairB" --pair-datasets "$pairDatasets"
+  # A databank in use has stood unchanged for long. Its files are on disk (the system's writing out of
+  # 1.3 GB of new files would otherwise fall into the timings), and a second search takes the first
+  # search's candidates only from a system file that has not changed for 2 s (a file changed again
+  # within its time stamps' resolution could look unchanged), so the new files are left to stand that
+  # long, as a user's would.
+  sync "$db"/*
+  sleep 3
+  echo "$made" > "$db/.bench-databank"
+fi
 
 # Pages of a group of n data sets: 10 rows on the first, 19 on each further page.
 pages() { local n=$1; if ((n <= 10)); then echo 1; else echo $((1 + (n - 10 + 18) / 19)); fi; }
@@ -98,8 +114,8 @@ drsLines=$(wc -l < "$db/drs.inp")
 
 # Timings (page cache warm): rounds of two runs of each command, in turn the session first and cat
 # first, one warm-up run in the first round; then peak memory of one session.
-sessionCommand="$tavril < '$work/answers.txt' > /dev/null"
-catCommand="cat vle.sys vle.ptr > /dev/null"
+sessionCommand="$pin$tavril < '$work/answers.txt' > /dev/null"
+catCommand="${pin}cat vle.sys vle.ptr > /dev/null"
 rm -f "$work"/round-*.json
 for ((round = 0; round * 2 < runs; ++round)); do
   if ((round % 2 == 0)); then order=(-n session "$sessionCommand" -n cat "$catCommand")
@@ -107,7 +123,7 @@ for ((round = 0; round * 2 < runs; ++round)); do
   (cd "$db" && hyperfine --style none --warmup $((round == 0 ? 1 : 0)) --runs $((runs - 2 * round < 2 ? 1 : 2)) \
     --export-json "$work/round-$round.json" "${order[@]}" >> "$work/hyperfine.txt" 2>&1)
 done
-(cd "$db" && /usr/bin/time -v "$tavril" < "$work/answers.txt" > /dev/null 2> "$work/time.txt")
+(cd "$db" && /usr/bin/time -v $pin"$tavril" < "$work/answers.txt" > /dev/null 2> "$work/time.txt")
 peakKiB=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): *//p' "$work/time.txt")
 
 # Mean, standard deviation and fastest of one command's runs over all rounds (seconds).
@@ -123,7 +139,7 @@ read -r catMean catSd catMin < <(stats cat)
 sysBytes=$(stat -c %s "$db/vle.sys"); ptrBytes=$(stat -c %s "$db/vle.ptr")
 
 echo
-echo "VLE scan benchmark (seed $seed, $datasets data sets, $components components, $runs runs each)"
+echo "VLE scan benchmark (seed $seed, $datasets data sets, $components components, $runs runs each, processors: ${cpus:-all})"
 echo "  searches: ${found[0]} data sets found without bounds, ${found[1]} with P <= $maxPressure mm Hg and T <= $maxTemperature C; all written ($drsLines DRS lines)"
 printf '  session wall time      %8s ms +- %s ms (min %s ms)\n' "$(ms "$sessionMean")" "$(ms "$sessionSd")" "$(ms "$sessionMin")"
 printf '  cat vle.sys vle.ptr    %8s ms +- %s ms (min %s ms; %d + %d bytes)\n' "$(ms "$catMean")" "$(ms "$catSd")" "$(ms "$catMin")" "$sysBytes" "$ptrBytes"

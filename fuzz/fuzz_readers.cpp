@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "components/component_table.h"
 #include "databank/component_list.h"
 #include "databank/file_set.h"
 #include "databank/pure_component.h"
@@ -37,6 +36,7 @@
 #include "he/he_data.h"
 #include "lle/lle.h"
 #include "search/searches.h"
+#include "session/component_table.h"
 #include "session/labels.h"
 #include "session/run_end.h"
 #include "session/session.h"

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string page = tavril::report::htmlPage(report);
   std::size_t scripts = 0;
   for (std::size_t at = page.find("<script"); at != std::string::npos; at = page.find("<script", at + 1)) ++scripts;
-  // Three library scripts, the data and the page's script.
-  if (scripts != 5) std::abort();
+  // Four library scripts, the data and the page's script.
+  if (scripts != 6) std::abort();
   return 0;
 }

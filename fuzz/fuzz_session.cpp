@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "driver/driver.h"
 #include "fuzz_support.h"
-#include "session/driver.h"
 
 namespace {
 /// Longest answer text tried: a session's answers are a few hundred bytes.

@@ -7,10 +7,18 @@ namespace tavril::report {
 const std::string_view kVegaScript;
 const std::string_view kVegaLiteScript;
 const std::string_view kVegaEmbedScript;
+const std::string_view kVegaInterpreterScript;
 const std::string_view kPageScript;
 const std::string_view kPageStyle;
 const char* const kVegaVersion = "";
 const char* const kVegaLiteVersion = "";
 const char* const kVegaEmbedVersion = "";
+const char* const kVegaInterpreterVersion = "";
+const char* const kVegaScriptHash = "";
+const char* const kVegaLiteScriptHash = "";
+const char* const kVegaEmbedScriptHash = "";
+const char* const kVegaInterpreterScriptHash = "";
+const char* const kPageScriptHash = "";
+const char* const kPageStyleHash = "";
 
 }  // namespace tavril::report

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a built tree into a staging prefix, runs the demo from the installed files only (the
 # installed tavril-bank builds the installed demo source, the installed tavril answers the installed
-# answer file), then builds the Debian package and checks that it holds the installed files. A file
-# missing from the installation or the package fails the run.
+# answer file), then builds the Debian package and checks that it holds the installed files and that
+# its programs are linked against the shared C library. A file missing from the installation or the
+# package fails the run.
 #   scripts/check-install.sh [BUILD_DIR]     (default: build/dev, after a build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,6 +57,14 @@ debs=("$stage"/package/tavril_*.deb)
 listing=$(dpkg-deb -c "${debs[0]}")
 for f in "${installed[@]}"; do
   grep -q " \./usr/$f\$" <<<"$listing" || { echo "check-install: ${debs[0]##*/} lacks /usr/$f"; exit 1; }
+done
+# Debian Policy: packaged programs use the shared C library (and the package depends on it).
+unpacked=$stage/unpacked
+dpkg-deb -x "${debs[0]}" "$unpacked"
+for f in "${installed[@]}"; do
+  [[ $f == bin/* ]] || continue
+  readelf -d "$unpacked/usr/$f" | grep -q 'Shared library: \[libc\.so\.6\]' ||
+    { echo "check-install: /usr/$f in ${debs[0]##*/} is not linked against the shared C library"; exit 1; }
 done
 depends=$(dpkg-deb -f "${debs[0]}" Depends)
 [[ $depends == *libc6* ]] || { echo "check-install: package dependencies missing: '$depends'"; exit 1; }

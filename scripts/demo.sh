@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds, and runs the program's main job on the demo databank: a scripted session that
-# chooses components, searches the databanks and writes a DRS input file; then the report of that file
-# (charts and consistency tests of its data groups).
+# Sets up, builds, and runs the program's main job on the demo databank: a session answered from the
+# command line (tavril retrieve) that chooses components, searches the databanks and writes a DRS input
+# file; then the report of that file (charts and consistency tests of its data groups).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,7 +10,10 @@ cmake --build --preset release -j "$(nproc)" --target tavril tavril-bank tavril-
 demo=build/demo
 rm -rf "$demo"
 build/release/tavril-bank build examples/demo/demo.yaml "$demo"
-(cd "$demo" && ../release/tavril < ../../examples/demo/answers.txt)
+# The retrieval answered from the command line: the same DRS input file as the dialogue answered from
+# examples/demo/answers.txt writes.
+build/release/tavril retrieve -C "$demo" ETHANOL BENZENE N-HEXANE CYCLOHEXANE 1 10 CO2 67-64-1 name:TOLUENE \
+  --databank VLE,LLE,HE,ACT,GLE,CPE --model NRTL --model WILSON --case
 echo
 build/release/tavril-report "$demo/drs.inp" -o "$demo/report.html" --json "$demo/report.json"
 echo "DRS input file written: $demo/drs.inp"

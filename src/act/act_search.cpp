@@ -53,9 +53,11 @@ bool askMerge(Session& s) {
   static const Layout kQuestion("/,1X,'MERGE DATA FOR THE SAME COMPONENT LIST INTO ONE ','DATA SET ? ([Y]/N) ',$");
   s.console.write(kQuestion);
   std::int64_t retry = 0;
+  Question question{QuestionKind::mergeDataSets};
   for (;;) {
-    const YesNo r = ASKYN(s.console, 1, retry);
+    const YesNo r = ASKYN(s.console, 1, retry, question);
     if (r.status == 0) return r.answer;
+    question.again = true;
   }
 }
 

@@ -19,10 +19,8 @@
 
 namespace tavril {
 
-namespace {
-
-/// The number of DDB components: the pure-component file's count record holds one more. A file that is
-/// not open, has no count record or holds no sensible count ends the run with a message naming it.
+// The number of DDB components: the pure-component file's count record holds one more. A file that is
+// not open, has no count record or holds no sensible count ends the run with a message naming it.
 std::int64_t readComponentCount(Session& s) {
   FileSlot& pure = s.files.slot(1);
   const std::string& name = pure.fileName.empty() ? s.files.names[2] : pure.fileName;
@@ -42,6 +40,8 @@ std::int64_t readComponentCount(Session& s) {
   // The component list holds no entries beyond MAXL, so no DDB number beyond it can be chosen.
   return std::min<std::int64_t>(stored - 1, ComponentList::MAXL);
 }
+
+namespace {
 
 /// The text field of a one-field layout ("A5", "A80") read from an answer line, `width` characters.
 std::string readText(const Layout& layout, const std::string& line, std::size_t width) {
@@ -68,7 +68,7 @@ std::int64_t readMenuAnswer(Session& s) {
   static const Layout kAnswer("A5");
   std::string answer;
   do {
-    answer = readText(kAnswer, s.console.readAnswer(), 5);
+    answer = readText(kAnswer, s.console.readAnswer(Question{QuestionKind::componentWay}), 5);
   } while (answer[0] == ';' || answer[0] == '*');
   if (answer == "     ") return -1;
   std::int16_t error = 0;
@@ -117,6 +117,7 @@ std::optional<std::int64_t> chooseAmongMatches(Session& s, const MatchResult& ma
   static const Layout kRow("1X,I5,4X,A16,4X,A48");
   static const Layout kPrompt("1X,'SELECT NO. OF A COMPONENT; ENTER 0 FOR NONE: ',$");
   static const Layout kAnswer("I6");
+  Question question{QuestionKind::componentChoice};
   for (;;) {
     s.console.write(kHead, {matches.count});
     for (std::int64_t k = 1; k <= matches.count; ++k) {
@@ -124,8 +125,9 @@ std::optional<std::int64_t> chooseAmongMatches(Session& s, const MatchResult& ma
       s.console.write(kRow, {k, std::string(s.componentList.alias[n]), std::string(s.componentList.name[n])});
     }
     s.console.write(kPrompt);
-    const std::optional<std::string> line = s.console.readLine();
+    const std::optional<std::string> line = s.console.readLine(question);
     if (!line) return std::nullopt;
+    question.again = true;
     std::vector<LayoutValue> values;
     if (kAnswer.read(*line, values) && !values.empty()) {
       const std::int64_t k = asInt(values[0]);
@@ -178,19 +180,79 @@ void SELCMP(Session& s) {
     static const Layout kMoreFirst("/,1X,'DO YOU WANT TO SELECT ADDITIONAL COMPONENTS ? ([N]/Y) ',$");
     static const Layout kMore("1X,'DO YOU WANT TO SELECT ADDITIONAL COMPONENTS ? ([N]/Y) ',$");
     s.console.write(kMoreFirst);
-    YesNo r = ASKYN(s.console, 0, retry);
+    Question more{QuestionKind::moreComponents};
+    YesNo r = ASKYN(s.console, 0, retry, more);
     while (r.status != 0) {
       s.console.write(kMore);
-      r = ASKYN(s.console, 0, retry);
+      more.again = true;
+      r = ASKYN(s.console, 0, retry, more);
     }
     if (!r.answer) return;
   }
 }
 
+ComponentLookup lookUpComponent(const Session& s, std::int64_t way, const std::string& line) {
+  static const Layout kAnswer("A80");
+  using Outcome = ComponentLookup::Outcome;
+  ComponentLookup found;
+  // Blanks are removed: the other characters close up and the rest of the 80 is blank.
+  std::string text;
+  for (char c : readText(kAnswer, line, 80)) {
+    if (c != ' ') text.push_back(c);
+  }
+  const std::size_t length = text.size();
+  if (length == 0) return found;
+  text.resize(80, ' ');
+  DMS_STRUPR(text, 80);
+  found.text = text.substr(0, length);
+  if (length >= 3 && text.substr(1, length - 2).find('?') != std::string::npos) {
+    found.outcome = Outcome::misplacedWildcard;
+    return found;
+  }
+  if (way == 3) {
+    const ParsedNumber parsed = PRSNUM(text, static_cast<std::int64_t>(length));
+    if (parsed.status != 0) {
+      found.outcome = Outcome::notInteger;
+      return found;
+    }
+    std::int64_t n = parsed.value;
+    if (n < 1 || n > s.ddbComponentCount) {
+      found.outcome = Outcome::outOfRange;
+      return found;
+    }
+    const std::int64_t column = s.componentList.number[static_cast<std::size_t>(n)];
+    if (column < 0) {
+      found.replaced = n;
+      n = -column;
+      // A replacement that is no valid DDB number cannot be chosen either.
+      if (n > s.ddbComponentCount) {
+        found.entry = n;
+        found.outcome = Outcome::outOfRange;
+        return found;
+      }
+    }
+    found.entry = n;
+    found.outcome = Outcome::chosen;
+    return found;
+  }
+  const WaySearch search = searchOfWay(s, way);
+  found.matches = MATCH(text.substr(0, search.patternLength), *search.column, s.ddbComponentCount);
+  if (found.matches.count == 0) {
+    found.outcome = Outcome::noMatch;
+  } else if (found.matches.count > 20) {
+    found.outcome = Outcome::tooMany;
+  } else if (found.matches.count == 1) {
+    found.entry = found.matches.list[0];
+    found.outcome = Outcome::chosen;
+  } else {
+    found.outcome = Outcome::several;
+  }
+  return found;
+}
+
 void ENTCMP(Session& s, std::int64_t way) {
   static const Layout kIntro("/,1X,'ENTER COMPONENTS, ONE PER LINE.',/,1X,'ENTER A BLANK LINE WHEN DONE.',/");
   static const Layout kPrompt("1X,A,': ',$");
-  static const Layout kAnswer("A80");
   static const Layout kWildcard("1X,'ERROR: WILDCARDS (\"?\") CAN APPEAR ONLY AT BEGINNING AND END'");
   static const Layout kNotInteger("1X,'ERROR: \"',A,'\" IS NOT A VALID INTEGER'");
   static const Layout kRange("1X,'ERROR: DDB NO. OUT OF RANGE. RANGE IS 1 TO ',I5");
@@ -201,70 +263,36 @@ void ENTCMP(Session& s, std::int64_t way) {
   static const Layout kFull("1X,'ERROR: NO MORE THAN 98 COMPONENTS CAN BE SELECTED'");
   static const Layout kSelected("10X,'SELECTED ',A16,1X,A48");
   static const std::array<std::string, 6> kLabels{"", "ALIAS", "NAME", "DDB NO", "CAS NO", "FORMULA"};
+  using Outcome = ComponentLookup::Outcome;
   if (way < 1 || way > 5) return;
 
   s.console.write(kIntro);
+  Question question(QuestionKind::componentEntry);
+  question.way = way;
   for (;;) {
     s.console.write(kPrompt, {kLabels[static_cast<std::size_t>(way)]});
-    const std::optional<std::string> line = s.console.readLine();
+    const std::optional<std::string> line = s.console.readLine(question);
     if (!line) break;
-    // Blanks are removed: the other characters close up and the rest of the 80 is blank.
-    std::string text;
-    for (char c : readText(kAnswer, *line, 80)) {
-      if (c != ' ') text.push_back(c);
-    }
-    const std::size_t length = text.size();
-    if (length == 0) break;
-    text.resize(80, ' ');
-    DMS_STRUPR(text, 80);
-    if (length >= 3 && text.substr(1, length - 2).find('?') != std::string::npos) {
-      s.console.write(kWildcard);
-      continue;
-    }
-
-    std::int64_t chosen = 0;
-    if (way == 3) {
-      const ParsedNumber parsed = PRSNUM(text, static_cast<std::int64_t>(length));
-      if (parsed.status != 0) {
-        s.console.write(kNotInteger, {text.substr(0, length)});
-        continue;
-      }
-      std::int64_t n = parsed.value;
-      if (n < 1 || n > s.ddbComponentCount) {
-        s.console.write(kRange, {s.ddbComponentCount});
-        continue;
-      }
-      const std::int64_t column = s.componentList.number[static_cast<std::size_t>(n)];
-      if (column < 0) {
-        s.console.write(kReplaced, {n, -column});
-        n = -column;
-        // A replacement that is no valid DDB number cannot be chosen either.
-        if (n > s.ddbComponentCount) {
-          s.console.write(kRange, {s.ddbComponentCount});
-          continue;
-        }
-      }
-      chosen = n;
-    } else {
-      const WaySearch search = searchOfWay(s, way);
-      const MatchResult matches = MATCH(text.substr(0, search.patternLength), *search.column, s.ddbComponentCount);
-      if (matches.count == 0) {
-        s.console.write(kInvalid);
-        continue;
-      }
-      if (matches.count > 20) {
-        s.console.write(kNarrow, {matches.count});
-        continue;
-      }
-      if (matches.count == 1) {
-        chosen = matches.list[0];
-      } else {
-        const std::optional<std::int64_t> choice = chooseAmongMatches(s, matches);
+    const ComponentLookup found = lookUpComponent(s, way, *line);
+    if (found.replaced != 0) s.console.write(kReplaced, {found.replaced, found.entry});
+    std::int64_t chosen = found.entry;
+    switch (found.outcome) {
+      case Outcome::blank: break;
+      case Outcome::chosen: break;
+      case Outcome::misplacedWildcard: s.console.write(kWildcard); continue;
+      case Outcome::notInteger: s.console.write(kNotInteger, {found.text}); continue;
+      case Outcome::outOfRange: s.console.write(kRange, {s.ddbComponentCount}); continue;
+      case Outcome::noMatch: s.console.write(kInvalid); continue;
+      case Outcome::tooMany: s.console.write(kNarrow, {found.matches.count}); continue;
+      case Outcome::several: {
+        const std::optional<std::int64_t> choice = chooseAmongMatches(s, found.matches);
         if (!choice) break;
         if (*choice == 0) continue;
         chosen = *choice;
+        break;
       }
     }
+    if (found.outcome == Outcome::blank || chosen == 0) break;
 
     bool duplicate = false;
     for (std::int64_t k = 1; k <= s.table.count; ++k) {

@@ -1,9 +1,15 @@
 #include "databank/file_set.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "layout/layout.h"
 #include "session/run_end.h"
@@ -72,8 +78,31 @@ std::size_t systemRecordLength(std::int64_t typeCode) {
   }
 }
 
-void OPNDDB(Session& s) {
-  std::ifstream nameFile("TAVRIL.NAM");
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string nameFileRole(int line) {
+  static const std::array<const char*, 10> kFirst{"",
+                                                  "",
+                                                  "PURE-COMPONENT FILE",
+                                                  "JOURNAL FILE",
+                                                  "AUXILIARY FILE",
+                                                  "COMPONENT LIST FILE",
+                                                  "DRS INPUT FILE",
+                                                  "SCRATCH FILE",
+                                                  "COMPONENT PROPERTY FILE",
+                                                  "LOG FILE"};
+  static const std::array<const char*, 4> kBankFiles{" REFERENCE FILE", " POINTER FILE", " DATA FILE", " SYSTEM FILE"};
+  if (line >= 1 && line <= 9) return kFirst[static_cast<std::size_t>(line)];
+  if (line >= 10 && line <= kNameFileLines) {
+    return bankName((line - 10) / 4 + 1) + kBankFiles[static_cast<std::size_t>((line - 10) % 4)];
+  }
+  return "";
+}
+
+void readNameFile(FileSet& files) {
+  std::ifstream nameFile(kNameFile);
   if (!nameFile) {
     int err = errno;
     throw RunEnd::failure("NAME FILE TAVRIL.NAM CANNOT BE OPENED (" + upperErrorText(err == 0 ? ENOENT : err) + ")");
@@ -81,38 +110,170 @@ void OPNDDB(Session& s) {
   static const Layout kNameLine("A255");
   int count = 0;
   std::string line;
-  while (count < kNameFileLines && std::getline(nameFile, line)) {
+  while (std::getline(nameFile, line)) {
+    // Every line is counted: one line too many (a line written twice) would give every file below it
+    // the role of the next.
+    if (++count > kNameFileLines) continue;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t end = line.find_last_not_of(' ');
+    const std::size_t length = end == std::string::npos ? 0 : end + 1;
+    if (length > kLongestFileName) {
+      throw RunEnd::failure("NAME FILE TAVRIL.NAM LINE " + std::to_string(count) + " IS LONGER THAN " +
+                            std::to_string(kLongestFileName) + " CHARACTERS");
+    }
     std::vector<LayoutValue> values;
     kNameLine.read(line, values);
     std::string name = values.empty() ? std::string() : asText(values[0]);
     // Trailing blanks of a name-file line are not part of the file name.
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    s.files.names[static_cast<std::size_t>(++count)] = name;
+    files.names[static_cast<std::size_t>(count)] = name;
   }
-  if (count < kNameFileLines) {
+  if (count != kNameFileLines) {
     throw RunEnd::failure("NAME FILE TAVRIL.NAM HAS " + std::to_string(count) + " LINES, 33 ARE NEEDED");
+  }
+}
+
+void readNameFile(Session& s) {
+  readNameFile(s.files);
+  // A DRS input file named for this run (tavril retrieve -o) stands in for the name file's line 6.
+  if (!s.drsFileOverride.empty()) s.files.names[6] = s.drsFileOverride;
+}
+
+namespace {
+
+/// Which file a name names: device and inode of an existing file (after symbolic links), else the
+/// path it would be created at.
+struct NamedFileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+
+  bool operator==(const NamedFileIdentity& other) const {
+    if (exists != other.exists) return false;
+    return exists ? device == other.device && inode == other.inode : path == other.path;
+  }
+};
+
+NamedFileIdentity identify(const std::string& name) {
+  NamedFileIdentity id;
+  struct stat info {};
+  if (::stat(name.c_str(), &info) == 0) {
+    id.exists = true;
+    id.device = info.st_dev;
+    id.inode = info.st_ino;
+    return id;
+  }
+  std::error_code ec;
+  const std::filesystem::path where = std::filesystem::weakly_canonical(std::filesystem::absolute(resolveLinks(name), ec), ec);
+  id.path = ec ? resolveLinks(name) : where.lexically_normal().string();
+  return id;
+}
+
+bool isOutputLine(int line) { return line == 6 || line == 7 || line == 9; }
+
+/// The directory a file lies in, after symbolic links ("." for a plain name).
+std::string directoryOf(const std::string& name) {
+  const std::string target = resolveLinks(name);
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : target.substr(0, slash);
+}
+
+}  // namespace
+
+void checkSessionFileNames(const FileSet& files, int consoleInputDescriptor) {
+  // Line 1 is read and not used.
+  std::array<NamedFileIdentity, kNameFileLines + 1> ids;
+  std::array<bool, kNameFileLines + 1> named{};
+  for (int line = 2; line <= kNameFileLines; ++line) {
+    const std::string& name = files.names[static_cast<std::size_t>(line)];
+    if (name.empty()) continue;
+    if (line == 9 && consoleInputDescriptor >= 0) {
+      struct stat input {};
+      struct stat log {};
+      if (fstat(consoleInputDescriptor, &input) == 0 && stat(name.c_str(), &log) == 0 &&
+          input.st_dev == log.st_dev && input.st_ino == log.st_ino) {
+        continue;
+      }
+    }
+    named[static_cast<std::size_t>(line)] = true;
+    ids[static_cast<std::size_t>(line)] = identify(name);
+  }
+  for (int a = 2; a <= kNameFileLines; ++a) {
+    for (int b = a + 1; b <= kNameFileLines; ++b) {
+      const auto ia = static_cast<std::size_t>(a);
+      const auto ib = static_cast<std::size_t>(b);
+      if (!named[ia] || !named[ib] || !(isOutputLine(a) || isOutputLine(b)) || !(ids[ia] == ids[ib])) continue;
+      throw RunEnd::failure("NAME FILE TAVRIL.NAM LINES " + std::to_string(a) + " AND " + std::to_string(b) +
+                            " NAME THE SAME FILE (" + nameFileRole(a) + " " + files.names[ia] + ", " + nameFileRole(b) +
+                            " " + files.names[ib] + ")");
+    }
+  }
+}
+
+void openSessionFiles(Session& s) {
+  // Every directory the databank files lie in, once: its shared lock first, then a look for a switch
+  // that a build left unfinished.
+  std::vector<std::pair<dev_t, ino_t>> locked;
+  for (int line = 2; line <= kNameFileLines; ++line) {
+    const std::string& name = s.files.names[static_cast<std::size_t>(line)];
+    if (name.empty() || isOutputLine(line)) continue;
+    const std::string dir = directoryOf(name);
+    int fd = -1;
+    do {
+      fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || std::find(locked.begin(), locked.end(), std::pair{info.st_dev, info.st_ino}) != locked.end()) {
+      ::close(fd);
+      continue;
+    }
+    locked.emplace_back(info.st_dev, info.st_ino);
+    s.files.databankLocks.emplace_back(fd);
+    // A build holds the lock only while it switches the files, a matter of milliseconds.
+    int r = 0;
+    do {
+      r = ::flock(fd, LOCK_SH);
+    } while (r != 0 && errno == EINTR);
+    struct stat unfinished {};
+    if (::fstatat(fd, kUnfinishedSwitchFile, &unfinished, AT_SYMLINK_NOFOLLOW) == 0) {
+      throw RunEnd::failure("DATABANK DIRECTORY " + dir +
+                            " WAS LEFT HALF SWITCHED BY AN INTERRUPTED BUILD; RUN tavril-bank build AGAIN ON IT TO "
+                            "COMPLETE THE SWITCH");
+    }
   }
 
   auto fail = [](const std::string& role, const std::string& name, int err) {
+    if (err == OutputFile::kInUse) throw RunEnd::failure(role + " " + name + " IS IN USE BY ANOTHER SESSION");
     throw RunEnd::failure(role + " " + name + " CANNOT BE OPENED (" + upperErrorText(err == 0 ? EIO : err) + ")");
   };
+  // The DRS input file replaces the previous one when the session ends, once a search has begun.
+  const std::string& drsName = s.files.names[6];
+  if (int err = s.drs.open(drsName, "DRS INPUT FILE", OutputFile::Mode::whole); err != 0) {
+    fail("DRS INPUT FILE", drsName, err);
+  }
+  const std::string& scratchName = s.files.names[7];
+  if (int err = s.scratch.open(scratchName); err != 0) fail("SCRATCH FILE", scratchName, err);
   // The log holds the answers of one session. A session replayed from its own log file reads it as
-  // console input: the file is then left as it is and nothing is written to it.
+  // console input: the file is then left as it is and nothing is written to it. It is emptied, and so
+  // opened last: a session refused because another one holds its DRS input or scratch file leaves that
+  // session's log as it is.
   const std::string& logName = s.files.names[9];
   if (!isConsoleInput(s, logName)) {
     if (int err = s.log.open(logName, "LOG FILE", OutputFile::Mode::replace); err != 0) fail("LOG FILE", logName, err);
     s.console.setLog(&s.log);
   }
-  const std::string& drsName = s.files.names[6];
-  if (int err = s.drs.open(drsName, "DRS INPUT FILE", OutputFile::Mode::replace); err != 0) {
-    fail("DRS INPUT FILE", drsName, err);
-  }
-  const std::string& scratchName = s.files.names[7];
-  if (int err = s.scratch.open(scratchName); err != 0) fail("SCRATCH FILE", scratchName, err);
   // The component property file is created when missing; failures are not reported here (its reader
   // then finds no entries).
   s.propertyFile.open(s.files.names[8], kPropertyRecordLength, true);
+}
+
+void OPNDDB(Session& s) {
+  readNameFile(s);
+  checkSessionFileNames(s.files, s.consoleInputDescriptor);
+  openSessionFiles(s);
 }
 
 void OPNBNK(Session& s, const UseRecord& use) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "databank/record_file.h"
 
@@ -17,8 +18,15 @@ enum TypeCode : std::int64_t { kTypeVLE = 1, kTypeHE = 2, kTypeGLE = 3, kTypeACT
 /// Menu bank codes.
 enum BankCode : std::int64_t { kBankVLE = 1, kBankLLE = 2, kBankHE = 3, kBankACT = 4, kBankGLE = 5, kBankCPE = 6 };
 
+/// The name file, in the working directory.
+inline constexpr const char* kNameFile = "TAVRIL.NAM";
 /// Number of lines of the name file.
 inline constexpr int kNameFileLines = 33;
+/// Longest file name a line of the name file holds (trailing blanks are not part of it).
+inline constexpr std::size_t kLongestFileName = 255;
+/// The file that tavril-bank build keeps in a databank directory while it switches the databank's files
+/// from the old build to the new; a directory that holds it is half old, half new.
+inline constexpr const char* kUnfinishedSwitchFile = ".tavril-bank-switch";
 
 /// One of the ten file slots of a databank.
 struct FileSlot {
@@ -50,15 +58,49 @@ std::string bankName(std::int64_t bankCode);
 /// System file record length by type code.
 std::size_t systemRecordLength(std::int64_t typeCode);
 
+/// A shared lock (flock) on a databank directory the session reads, held for the whole session:
+/// tavril-bank build takes the same lock exclusively to switch the databank's files, so that it never
+/// switches them under a running session.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(int fd) : fd_(fd) {}
+  ~DirectoryLock();
+  DirectoryLock(DirectoryLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  DirectoryLock& operator=(DirectoryLock&&) = delete;
+
+ private:
+  int fd_;
+};
+
 struct FileSet {
   std::array<std::string, kNameFileLines + 1> names;  // name file lines 1..33 (index 0 unused)
   std::array<FileSlot, 11> slots;                     // slots 1..10 (index 0 unused)
+  std::vector<DirectoryLock> databankLocks;           // one per directory of the files the session reads
   FileSlot& slot(int n) { return slots[static_cast<std::size_t>(n)]; }
   const FileSlot& slot(int n) const { return slots[static_cast<std::size_t>(n)]; }
 };
 
-/// Reads the name file and opens the session files (DRS input, scratch, log, component property file).
+/// Reads the name file and opens the session files (DRS input, scratch, log, component property file):
+/// readNameFile, checkSessionFileNames, openSessionFiles.
 void OPNDDB(Session& s);
+/// Reads the 33 lines of the name file into files.names. A missing name file, one of more or fewer
+/// lines, or a line longer than the longest file name ends the run.
+void readNameFile(FileSet& files);
+/// readNameFile of the session's file set; the session's DRS input file override, when given, replaces
+/// line 6.
+void readNameFile(Session& s);
+/// The role of a name-file line in messages ("DRS INPUT FILE", "VLE DATA FILE"); "" for line 1.
+std::string nameFileRole(int line);
+/// Checks the session's file names as they stand (a command line may have changed some) before any
+/// file is opened for writing: an output file (DRS input, scratch, log) that is one of the files the
+/// session reads, or another output file (the same file after symbolic links: device and inode, or the
+/// same path for a file not there yet), ends the run with one line that names both lines. A log file
+/// that console input reads from is not written, and not checked.
+void checkSessionFileNames(const FileSet& files, int consoleInputDescriptor);
+/// Takes the shared lock of every databank directory the session reads (refusing one that an
+/// interrupted build left half switched), then opens the session files; an output file another session
+/// holds ends the run.
+void openSessionFiles(Session& s);
 /// Puts the files named by the use record into their slots and opens them.
 void OPNBNK(Session& s, const UseRecord& use);
 /// Reports databank files that failed to open; 1 when everything the search needs is open, else 0.

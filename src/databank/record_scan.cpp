@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <new>
-#include <system_error>
 #include <type_traits>
 
 namespace tavril {
@@ -15,23 +15,15 @@ constexpr std::int64_t kMemoChunkRecords = 64;
 // Chunks per worker that may be read ahead of the caller: a worker that the system holds up for a
 // while does not hold up the others, and the workers seldom wait for the caller to hand a slot back.
 constexpr unsigned kSlotsPerWorker = 8;
-// How long the caller looks for its chunk to become ready before it goes to sleep.
-constexpr auto kSpinTime = std::chrono::microseconds(50);
 // Chunks the caller hands back before it wakes the workers that wait.
 constexpr unsigned kWakeBatch = 16;
-
-/// Tells the processor that the thread is waiting in a loop.
-inline void spinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 }  // namespace
 
 // A slot holds one chunk of records at a time: chunk `turn`, then chunk `turn` + the number of slots,
 // and so on. It belongs to the worker that took chunk `turn` while not ready, to the caller while ready
-// (the scan's mutex guards the flag and the turn). The caller waits for it on `changed`, a worker for
+// (the scan's mutex guards the flag and the turn): the worker reads nothing of it once it is ready, for
+// the caller may already have emptied it. The caller waits for it on `changed`, a worker for
 // its turn on the scan's workersMayGoOn_.
 struct RecordScan::Chunk {
   std::condition_variable changed;
@@ -66,9 +58,10 @@ struct RecordScan::Chunk {
 };
 
 RecordScan::RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
-                       RecordScanMemo* memo, std::string filterKey, Fetch fetch, WorkerThreads* threads)
+                       RecordScanMemo* memo, std::string filterKey, Fetch fetch, WorkerThreads* threads,
+                       const Hooks* hooks)
     : file_(file), first_(first), last_(last), readLast_(last), keep_(std::move(keep)), fetch_(std::move(fetch)),
-      memo_(memo), threads_(threads) {
+      memo_(memo), threads_(threads), hooks_(hooks) {
   if (memo_ != nullptr && file_.isOpen()) {
     const FileIdentity& id = file_.identity();
     if (memo_->complete && memo_->file == id && memo_->first == first_ && memo_->last == last_ &&
@@ -125,6 +118,11 @@ void RecordScan::startWorkers(std::int64_t chunks) {
     ownThreads_ = std::make_unique<WorkerThreads>(std::min(kMaxWorkers, usableProcessors()));
     threads_ = ownThreads_.get();
   }
+  if (usableProcessors() == 1) {
+    slots_.push_back(std::make_unique<Chunk>());
+    callerBuffer_ = pieceBuffer();
+    return;
+  }
   workers_ = static_cast<unsigned>(std::min<std::int64_t>({kMaxWorkers, threads_->count(), chunks_}));
   for (unsigned i = 0; i < workers_ * kSlotsPerWorker; ++i) {
     slots_.push_back(std::make_unique<Chunk>());
@@ -132,7 +130,7 @@ void RecordScan::startWorkers(std::int64_t chunks) {
   }
   workerLending_ = threads_->lend(workers_, [this] { work(); });
   // Without a worker no chunk would ever be read.
-  if (workerLending_.threads() == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  if (workerLending_.threads() == 0) throw NoWorkerThread();
 }
 
 RecordScan::Chunk& RecordScan::chunkSlot(std::int64_t chunk) {
@@ -148,29 +146,47 @@ void RecordScan::prepareWorkerThread() noexcept {
   }
 }
 
-void RecordScan::work() {
+PageBuffer RecordScan::pieceBuffer() const {
+  if (fromMemo_) return PageBuffer();
   const std::size_t length = file_.recordLength();
-  const std::int64_t pieceRecords =
-      std::min(chunkRecords_, std::max<std::int64_t>(1, static_cast<std::int64_t>(kPieceBytes / std::max<std::size_t>(length, 1))));
-  PageBuffer buffer = fromMemo_ ? PageBuffer() : PageBuffer(static_cast<std::size_t>(pieceRecords) * length);
+  const std::int64_t pieceRecords = std::min(
+      chunkRecords_, std::max<std::int64_t>(1, static_cast<std::int64_t>(kPieceBytes / std::max<std::size_t>(length, 1))));
+  return PageBuffer(static_cast<std::size_t>(pieceRecords) * length);
+}
+
+void RecordScan::work() {
+  std::int64_t chunk = -1;  // the chunk being read
+  try {
+    PageBuffer buffer = pieceBuffer();
+    readChunks(buffer, chunk);
+  } catch (...) {
+    // No room for a buffer or for the records kept, or what a filter or a fetch threw.
+    fail(chunk, std::current_exception());
+  }
+}
+
+void RecordScan::readChunks(PageBuffer& buffer, std::int64_t& chunk) {
   // Each worker takes the next chunk nobody has taken: a worker that the system holds up delays its
   // own chunk only, while the others read on into the free slots.
   for (;;) {
-    std::int64_t chunk = 0;
     Chunk* taken = nullptr;
     {
       std::unique_lock lock(mutex_);
-      if (stop_ || cut_ || nextChunk_ == chunks_) return;
+      chunk = -1;
+      if (stop_ || cut_ || nextChunk_ == chunks_ || nextChunk_ >= failedChunk_) return;
       chunk = nextChunk_++;
       taken = &chunkSlot(chunk);
-      const auto free = [&] { return stop_ || (taken->turn == chunk && !taken->ready.load(std::memory_order_relaxed)); };
+      const auto free = [&] {
+        return stop_ || chunk > failedChunk_ || (taken->turn == chunk && !taken->ready.load(std::memory_order_relaxed));
+      };
       if (!free()) {
         ++sleepingWorkers_;
         workersMayGoOn_.wait(lock, free);
         --sleepingWorkers_;
       }
-      if (stop_) return;
+      if (stop_ || chunk > failedChunk_) return;
     }
+    if (hooks_ != nullptr && hooks_->chunkTaken) hooks_->chunkTaken(chunk);
     Chunk& slot = *taken;
     slot.startOver();
     if (fromMemo_) {
@@ -181,25 +197,43 @@ void RecordScan::work() {
     bool wake = false;
     {
       std::lock_guard lock(mutex_);
-      slot.ready.store(true, std::memory_order_release);
+      // A chunk cut short because the scan stops, or behind a chunk that failed, is nobody's to take.
+      if (stop_ || chunk > failedChunk_) return;
       // The caller stops at a chunk that was not read whole: nothing behind it is asked for.
       if (!slot.whole) cut_ = true;
       wake = callerWaits_;
+      slot.ready.store(true, std::memory_order_release);
     }
+    if (hooks_ != nullptr && hooks_->chunkPublished) hooks_->chunkPublished(chunk);
     if (wake) slot.changed.notify_all();
   }
+}
+
+void RecordScan::fail(std::int64_t chunk, std::exception_ptr failure) {
+  {
+    std::lock_guard lock(mutex_);
+    // A worker that failed before it took a chunk fails in the place of the next one.
+    const std::int64_t at = chunk >= 0 ? chunk : nextChunk_;
+    if (at < failedChunk_) {
+      failedChunk_ = at;
+      failure_ = std::move(failure);
+    }
+  }
+  // The caller may wait for any chunk; workers behind the failed chunk stop.
+  for (auto& slot : slots_) slot->changed.notify_all();
+  workersMayGoOn_.notify_all();
 }
 
 bool RecordScan::hold(std::int64_t chunk, std::size_t bytes) {
   std::unique_lock lock(mutex_);
   aheadBytes_ += bytes;
-  const auto mayGoOn = [&] { return stop_ || aheadBytes_ <= kAheadBytes || chunk == front_; };
+  const auto mayGoOn = [&] { return stop_ || chunk > failedChunk_ || aheadBytes_ <= kAheadBytes || chunk == front_; };
   if (!mayGoOn()) {
     ++sleepingWorkers_;
     workersMayGoOn_.wait(lock, mayGoOn);
     --sleepingWorkers_;
   }
-  return !stop_;
+  return !stop_ && chunk <= failedChunk_;
 }
 
 std::size_t RecordScan::heldAhead() {
@@ -314,14 +348,15 @@ bool RecordScan::nextFromChunks(std::int64_t& n, Bytes& record, Bytes& fetched) 
 }
 
 void RecordScan::awaitReady(Chunk& slot) {
+  if (workers_ == 0) {
+    readOwnChunk(slot);
+    return;
+  }
+  // A chunk is often ready already, the workers being ahead of the caller: the caller then takes it
+  // without the lock. Otherwise it sleeps until the chunk's worker wakes it. (Looking again and again
+  // for 50 us first saved nothing measurable on many processors, and on few it kept the worker from
+  // the processor the caller spun on: a fifth of the session's time on one.)
   if (slot.ready.load(std::memory_order_acquire)) return;
-  const auto until = std::chrono::steady_clock::now() + kSpinTime;
-  do {
-    for (int i = 0; i < 64; ++i) {
-      if (slot.ready.load(std::memory_order_acquire)) return;
-      spinPause();
-    }
-  } while (std::chrono::steady_clock::now() < until);
   std::unique_lock lock(mutex_);
   // The worker of this chunk may wait for its slot, or for room, since a hand-back that woke nobody.
   if (sleepingWorkers_ > 0 && !slot.ready.load(std::memory_order_relaxed)) {
@@ -329,8 +364,31 @@ void RecordScan::awaitReady(Chunk& slot) {
     workersMayGoOn_.notify_all();
   }
   callerWaits_ = true;
-  slot.changed.wait(lock, [&] { return slot.ready.load(std::memory_order_relaxed); });
+  slot.changed.wait(lock, [&] { return slot.ready.load(std::memory_order_relaxed) || chunk_ >= failedChunk_; });
   callerWaits_ = false;
+  if (!slot.ready.load(std::memory_order_relaxed)) {
+    // The chunk's worker failed: the scan ends with what it threw.
+    ended_ = true;
+    const std::exception_ptr failure = failure_;
+    lock.unlock();
+    std::rethrow_exception(failure);
+  }
+}
+
+void RecordScan::readOwnChunk(Chunk& slot) {
+  try {
+    if (hooks_ != nullptr && hooks_->chunkTaken) hooks_->chunkTaken(chunk_);
+    slot.startOver();
+    if (fromMemo_) {
+      takeFromMemo(chunk_, slot);
+    } else {
+      readChunk(chunk_, slot, callerBuffer_);
+    }
+  } catch (...) {
+    ended_ = true;
+    throw;
+  }
+  slot.ready.store(true, std::memory_order_relaxed);
 }
 
 void RecordScan::handBack(Chunk& slot) {

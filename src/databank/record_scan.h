@@ -10,7 +10,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,7 +20,7 @@
 
 #include "databank/bytes.h"
 #include "databank/record_file.h"
-#include "databank/worker_threads.h"
+#include "threads/worker_threads.h"
 
 namespace tavril {
 
@@ -49,16 +51,25 @@ class RecordScan {
   /// it to `out`. The same rules as for a filter hold; other files are read with their straight reads
   /// (RecordFile::readRun), which several threads may use at once.
   using Fetch = std::function<void(std::int64_t n, Bytes record, std::vector<std::uint8_t>& out)>;
+  /// Calls a test makes on the worker threads, to widen a window between two steps or to make a worker
+  /// fail at a chunk of its choice.
+  struct Hooks {
+    std::function<void(std::int64_t chunk)> chunkTaken;      // before the chunk is read
+    std::function<void(std::int64_t chunk)> chunkPublished;  // after the chunk is handed to the caller
+  };
 
   /// Scans records [first, last] of an open file (nothing when last is below first). The file must
   /// stay open, and is not read through its windows or written, until the scan is destroyed.
   /// With a memo: a complete memo of this very scan (the file's identity unchanged, the same range and
   /// filter key) gives its records and end without reading the file; otherwise the scan reads the file
   /// and leaves what it kept in the memo. A fetch runs for every record kept, from the file or from the
-  /// memo. The workers are threads of `threads` (a scan without them starts threads of its own).
+  /// memo. The workers are threads of `threads` (a scan without them starts threads of its own);
+  /// NoWorkerThread when no thread can be had. A process that may run on one processor only reads
+  /// the chunks on the calling thread, one at a time as it needs them: a worker would only take turns
+  /// with the caller there, each turn a sleep and a wake-up.
   RecordScan(const RecordFile& file, std::int64_t first, std::int64_t last, Filter keep,
              RecordScanMemo* memo = nullptr, std::string filterKey = {}, Fetch fetch = nullptr,
-             WorkerThreads* threads = nullptr);
+             WorkerThreads* threads = nullptr, const Hooks* hooks = nullptr);
   /// Stops the workers: a scan may be left before its end.
   ~RecordScan();
   RecordScan(const RecordScan&) = delete;
@@ -67,7 +78,8 @@ class RecordScan {
   /// The next record kept: its number, its bytes and what the fetch read for it (all valid until the
   /// next call or the end of the scan). False at the end of the range or at the first record that
   /// cannot be read (the file ends before it or has become shorter, or a read fails); end() then tells
-  /// which.
+  /// which. What a worker threw (std::bad_alloc, or what a filter or a fetch threw) comes out here
+  /// once the records kept before the worker's chunk have been given; the scan has ended then.
   bool next(std::int64_t& n, Bytes& record, Bytes& fetched);
   bool next(std::int64_t& n, Bytes& record) {
     Bytes fetched;
@@ -104,11 +116,16 @@ class RecordScan {
   struct Chunk;
   void startWorkers(std::int64_t chunks);
   void work();
+  void readChunks(PageBuffer& buffer, std::int64_t& chunk);
+  /// Keeps what a worker threw at a chunk (-1: before it took one) for the caller, who gets it in that
+  /// chunk's place; no chunk behind it is read.
+  void fail(std::int64_t chunk, std::exception_ptr failure);
   void readChunk(std::int64_t chunk, Chunk& slot, PageBuffer& buffer);
-  /// Waits until the caller's chunk is ready: first looking again and again for a while (a chunk
-  /// often becomes ready within microseconds, and going to sleep and being woken costs more), then
-  /// asleep.
+  /// Waits until the caller's chunk is ready (without workers, reads it); throws what its worker threw
+  /// when it never will be.
   void awaitReady(Chunk& slot);
+  void readOwnChunk(Chunk& slot);
+  PageBuffer pieceBuffer() const;
   /// Hands the caller's chunk back to the workers, for the chunk a ring of slots later.
   void handBack(Chunk& slot);
   void takeFromMemo(std::int64_t chunk, Chunk& slot);
@@ -130,7 +147,8 @@ class RecordScan {
   std::int64_t chunks_ = 0;
   Filter keep_;
   Fetch fetch_;
-  unsigned workers_ = 0;
+  unsigned workers_ = 0;      // none: the caller reads the chunks itself
+  PageBuffer callerBuffer_;  // its buffer then
   std::vector<std::unique_ptr<Chunk>> slots_;  // chunk c goes into slot c % slots
   // Guards stop_, cut_, nextChunk_, aheadBytes_, front_, who waits, and the chunks' turns and ready
   // flags (which the caller also reads without it, to see a chunk become ready). Nobody is woken who
@@ -143,6 +161,10 @@ class RecordScan {
   unsigned sleepingWorkers_ = 0;     // workers that wait for a slot or for room in the budget
   unsigned handedBackUnwoken_ = 0;   // chunks handed back since the sleeping workers were woken
   bool cut_ = false;            // a chunk was not read whole: no chunk behind it is read
+  // The first chunk at which a worker failed, and what it threw: the caller gets the chunks before it,
+  // then the exception; no chunk from there on is handed to the caller.
+  std::int64_t failedChunk_ = std::numeric_limits<std::int64_t>::max();
+  std::exception_ptr failure_;
   std::int64_t nextChunk_ = 0;  // the first chunk no worker has taken
   std::size_t aheadBytes_ = 0;  // bytes the chunks not yet handed back by the caller hold
   std::int64_t front_ = 0;      // the chunk the caller hands out or waits for
@@ -160,6 +182,7 @@ class RecordScan {
   bool recording_ = false;  // the records read go into the memo
 
   WorkerThreads* threads_;
+  const Hooks* hooks_;
   std::unique_ptr<WorkerThreads> ownThreads_;
   WorkerThreads::Lending workerLending_;  // last: the workers return before the rest goes
 };

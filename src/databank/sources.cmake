@@ -6,5 +6,4 @@ list(APPEND TAVRIL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/record_scan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/references.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storage.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/support.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/worker_threads.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/support.cpp)

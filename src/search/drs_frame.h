@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "components/component_table.h"
 #include "databank/references.h"
 #include "layout/layout.h"
+#include "session/component_table.h"
 #include "session/labels.h"
 #include "session/scratch_file.h"
 

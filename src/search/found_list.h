@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,8 +40,10 @@ Grouping GRPDS(std::span<const FoundEntry> entries);
 
 /// Lists the groups page by page and reads the user's choice. Returns the selection list: positions in
 /// the permutation (from 1) in the order chosen, and 0 for a number typed twice.
-/// The databank code is "VLE", "HE ", "GLE", "ACT", "LLE" or "CPE".
+/// The databank code is "VLE", "HE ", "GLE", "ACT", "LLE" or "CPE". `referenceText` gives the reference
+/// text of a found-list entry (index from 0) when an answerer asks for it.
 std::vector<std::int64_t> SELDS(Session& s, std::string_view code, std::span<const FoundEntry> entries,
-                                const Grouping& groups);
+                                const Grouping& groups,
+                                const std::function<std::string(std::size_t)>& referenceText = {});
 
 }  // namespace tavril

@@ -17,12 +17,19 @@ double askBound(Session& s, const std::string& prompt, double defaultValue) {
   static const Layout kPrompt("1X,A,$");
   static const Layout kAnswer("F10.0");
   std::vector<LayoutValue> values;
+  // The prompt is one of the four bound prompts, and names the bound the answer gives.
+  Question question{QuestionKind::bound};
+  question.bound = prompt == kMinPressurePrompt      ? BoundKind::minPressure
+                   : prompt == kMaxTemperaturePrompt ? BoundKind::maxTemperature
+                   : prompt == kMinTemperaturePrompt ? BoundKind::minTemperature
+                                                     : BoundKind::maxPressure;
   for (;;) {
     s.console.write(kBlank);
     s.console.write(kPrompt, {prompt});
     values.clear();
-    if (kAnswer.read(s.console.readAnswer(), values) && !values.empty()) break;
+    if (kAnswer.read(s.console.readAnswer(question), values) && !values.empty()) break;
     writeBadInput(s.console);
+    question.again = true;
   }
   const double value = asReal(values[0]);
   return value == 0.0 ? defaultValue : value;
@@ -107,6 +114,7 @@ void copyScratch(Session& s) {
 }
 
 void writeSearchSummary(Session& s, std::string_view name, std::int64_t found, std::int64_t written) {
+  const Console::ShownAlways summary(s.console);
   const std::string bank(name);
   if (found <= 0) {
     const Layout noData("/,1X,'NO " + bank + " DATA FOUND FOR COMPONENTS SPECIFIED'");

@@ -22,11 +22,12 @@
 #include "databank/bytes.h"
 #include "databank/record_file.h"
 #include "databank/record_scan.h"
+#include "databank/references.h"
 #include "databank/storage.h"
 #include "search/found_list.h"
-#include "search/in_order.h"
 #include "search/searches.h"
 #include "session/session.h"
+#include "threads/in_order.h"
 
 namespace tavril {
 
@@ -293,6 +294,16 @@ std::vector<typename Bank::Entry> scanSystemFile(Session& s, std::int64_t dataSe
   return entries;
 }
 
+/// The reference number of a found-list entry: its own, or that of the system record it keeps.
+template <FoundListEntry Entry>
+std::int64_t referenceNumberOf(const Entry& entry) {
+  if constexpr (requires { entry.reference; }) {
+    return entry.reference;
+  } else {
+    return entry.record.reference;
+  }
+}
+
 /// Lists the found list in its component-set groups and reads the user's choice. Returns the chosen
 /// entries in the order chosen, a null pointer standing for a number typed twice; nothing when the
 /// found list is empty or nothing was chosen.
@@ -304,7 +315,11 @@ std::vector<const Entry*> listAndSelect(Session& s, std::string_view code, std::
   listing.reserve(entries.size());
   for (const Entry& e : entries) listing.push_back(e.listing);
   const Grouping groups = GRPDS(listing);
-  for (std::int64_t position : SELDS(s, code, listing, groups)) {
+  const auto referenceText = [&](std::size_t index) {
+    const ReferenceLines lines = lookUpReference(s, referenceNumberOf(entries[index])).lines;
+    return lines[0] + lines[1];
+  };
+  for (std::int64_t position : SELDS(s, code, listing, groups, referenceText)) {
     if (position == 0) {
       chosen.push_back(nullptr);
       continue;

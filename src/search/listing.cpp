@@ -133,7 +133,7 @@ Grouping GRPDS(std::span<const FoundEntry> entries) {
 }
 
 std::vector<std::int64_t> SELDS(Session& s, std::string_view code, std::span<const FoundEntry> entries,
-                                const Grouping& groups) {
+                                const Grouping& groups, const std::function<std::string(std::size_t)>& referenceText) {
   static const Layout kTotal("/,1X,'TOTAL OF ',I5,1X,A3,' DATA SET(S) FOUND FOR ','THE COMPONENTS SPECIFIED'");
   static const Layout kGroupHead("/,1X,'THERE ARE',I4,' DATA SET(S) FOR:',/,/,5X,'ALIAS',12X,'NAME',29X,'DDB NUMBER'");
   static const Layout kComponent("5X,A16,1X,A32,1X,I6");
@@ -171,9 +171,20 @@ std::vector<std::int64_t> SELDS(Session& s, std::string_view code, std::span<con
       const std::int64_t pageEnd = std::min(size, row == 1 ? std::int64_t{10} : row + 18);
       s.console.write(headingOf(family));
       for (std::int64_t r = row; r <= pageEnd; ++r) writeRow(s, family, r, entryAt(offset + r), first);
+      // The page as the question names it: its rows, and the reference of a row's data set on demand.
+      std::vector<ListingRow> rows;
+      for (std::int64_t r = row; r <= pageEnd; ++r) rows.push_back({r, entryAt(offset + r).dataSet});
+      const ListingPage page{rows, [&, pageStart = row](std::size_t index) {
+                               const auto position = offset + pageStart + static_cast<std::int64_t>(index);
+                               const auto found = groups.permutation[static_cast<std::size_t>(position - 1)] - 1;
+                               return referenceText ? referenceText(static_cast<std::size_t>(found)) : std::string();
+                             }};
+      Question question{QuestionKind::dataSetPage};
+      question.page = &page;
       for (;;) {
         s.console.write(kPrompt);
-        std::string line = fixedWidth(s.console.readAnswer(), 80);
+        std::string line = fixedWidth(s.console.readAnswer(question), 80);
+        question.again = true;
         NumberList list = PRSLST(line);
         if (list.keyword == -1) continue;
         if (list.keyword == 2) {

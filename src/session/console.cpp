@@ -8,7 +8,7 @@
 namespace tavril {
 
 void Console::write(std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty() || (onlySummaries_ && shownAlways_ == 0)) return;
   out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   atLineStart_ = text.back() == '\n';
 }
@@ -23,12 +23,11 @@ void Console::write(const Layout& layout, std::span<const LayoutValue> values) {
 
 void Console::write(const Layout& layout) { write(layout.format()); }
 
-std::optional<std::string> Console::readLine() {
-  std::string line;
+std::optional<std::string> Console::readLine(const Question& question) {
   out_.flush();
-  if (!std::getline(in_, line)) {
-    if (line.empty()) return std::nullopt;
-  }
+  std::optional<std::string> answer = answerer_->answer(question);
+  if (!answer) return std::nullopt;
+  std::string& line = *answer;
   if (log_ != nullptr) {
     // One line of the log per answer line, as read (a carriage return included), so that the log
     // given as console input replays the session.
@@ -37,11 +36,11 @@ std::optional<std::string> Console::readLine() {
     log_->flush();
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  return answer;
 }
 
-std::string Console::readAnswer() {
-  auto line = readLine();
+std::string Console::readAnswer(const Question& question) {
+  auto line = readLine(question);
   if (!line) throw RunEnd(" END OF INPUT WHILE AN ANSWER IS PENDING", 1);
   return *line;
 }

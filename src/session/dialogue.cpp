@@ -9,12 +9,12 @@
 
 namespace tavril {
 
-YesNo ASKYN(Console& console, std::int64_t defaultAnswer, std::int64_t& retryCounter) {
+YesNo ASKYN(Console& console, std::int64_t defaultAnswer, std::int64_t& retryCounter, const Question& question) {
   YesNo result;
   ++retryCounter;
   std::string answer;
   do {
-    answer = fixedWidth(console.readAnswer(), 4);
+    answer = fixedWidth(console.readAnswer(question), 4);
   } while (answer[0] == ';' || answer[0] == '*');
   DMS_STRUPR(answer, 4);
   if (answer == "    ") {
@@ -44,12 +44,14 @@ void writeBadInput(Console& console) {
 }
 
 bool askYesNo(Console& console, std::int64_t& retryCounter, const Layout& first, const Layout& again,
-              std::int64_t defaultAnswer) {
+              std::int64_t defaultAnswer, QuestionKind question) {
   console.write(first);
+  Question asked{question};
   for (;;) {
-    YesNo r = ASKYN(console, defaultAnswer, retryCounter);
+    YesNo r = ASKYN(console, defaultAnswer, retryCounter, asked);
     if (r.status == 0) return r.answer;
     console.write(again);
+    asked.again = true;
   }
 }
 

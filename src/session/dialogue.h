@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "session/answerer.h"
+
 namespace tavril {
 
 class Console;
@@ -16,8 +18,9 @@ struct YesNo {
   std::int64_t status = 0;  // 0 recognised, -1 ask again
 };
 
-/// Reads a yes/no answer with a default (1 yes, 0 no, other: none); guards against endless wrong answers.
-YesNo ASKYN(Console& console, std::int64_t defaultAnswer, std::int64_t& retryCounter);
+/// Reads a yes/no answer to a question with a default (1 yes, 0 no, other: none); guards against endless
+/// wrong answers.
+YesNo ASKYN(Console& console, std::int64_t defaultAnswer, std::int64_t& retryCounter, const Question& question);
 
 class Layout;
 
@@ -28,7 +31,7 @@ void writeBadInput(Console& console);
 /// Writes a question, then asks ASKYN until the answer is recognised, writing `again` before every
 /// further try (the question's own line, without the empty lines before it). Returns the answer.
 bool askYesNo(Console& console, std::int64_t& retryCounter, const Layout& first, const Layout& again,
-              std::int64_t defaultAnswer);
+              std::int64_t defaultAnswer, QuestionKind question);
 
 /// Result of PRSLST: every number the line holds, however many.
 struct NumberList {

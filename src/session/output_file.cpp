@@ -1,6 +1,8 @@
 #include "session/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -8,68 +10,140 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
+#include <cstdio>
 #include <vector>
 
 #include "session/run_end.h"
 
 namespace tavril {
 
-OutputFile::~OutputFile() {
-  if (emptying_.joinable()) emptying_.join();
+namespace {
+
+/// open(2) again when a signal interrupts it.
+int openRetrying(const char* path, int flags, mode_t mode = 0666) {
+  int fd = -1;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+/// The error number of the last call, never 0.
+int lastError() { return errno == 0 ? EIO : errno; }
+
+/// Prefix of the new files that a file opened `whole` is written into: "<dir>/.<name>.tavril-".
+std::string besidePrefix(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  return dir + "." + name + ".tavril-";
+}
+
+/// Removes the new files that killed sessions left beside `target`: those no process holds a lock on.
+/// The caller holds the target's lock, so no other session is making one just now.
+void removeLeftNewFiles(const std::string& target) {
+  const std::string prefix = besidePrefix(target);
+  const std::size_t slash = prefix.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+  const std::string start = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string name = entry->d_name;
+    if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0) continue;
+    const std::string path = (slash == std::string::npos ? std::string() : dir) + name;
+    const int fd = openRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
+std::string resolveLinks(const std::string& path) {
+  std::string at = path;
+  // As many links as the system itself follows before it gives up (ELOOP).
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return at;
+    link.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = at.rfind('/');
+    at = link[0] == '/' || slash == std::string::npos ? link : at.substr(0, slash + 1) + link;
+  }
+  return path;
+}
+
+OutputFile::~OutputFile() { release(); }
+
+void OutputFile::release() {
   // A run that ends in order has closed its files and seen the result; this is for the others.
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
 }
 
 int OutputFile::open(const std::string& path, std::string role, Mode mode) {
-  if (emptying_.joinable()) emptying_.join();
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  release();
   path_ = path;
+  target_ = resolveLinks(path);
   role_ = std::move(role);
   buffer_.clear();
   failed_ = false;
-  emptyError_ = 0;
-  const int flags = mode == Mode::replace ? O_WRONLY | O_CREAT : O_RDWR | O_CREAT;
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno == 0 ? EIO : errno;
-  fd_ = fd;
-  if (mode == Mode::replace) {
-    // A regular file is emptied as O_TRUNC would have emptied it, but on a thread of its own: the
-    // file system frees the blocks of the file's earlier contents meanwhile. Nothing else (a device,
-    // a pipe) is emptied, as O_TRUNC leaves it.
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
-      const int err = errno;
-      ::close(fd);
-      fd_ = -1;
-      return err;
+  replaceOnClose_ = false;
+  const int fd = openRetrying(path.c_str(), mode == Mode::update ? O_RDWR | O_CREAT : O_WRONLY | O_CREAT);
+  if (fd < 0) return lastError();
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    const int err = lastError();
+    ::close(fd);
+    return err;
+  }
+  // Only a regular file is locked: sessions may well share a device (/dev/null as the log file). A file
+  // system without locks (ENOLCK) is written without one.
+  const bool regular = S_ISREG(info.st_mode);
+  if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    return kInUse;
+  }
+  if (mode == Mode::whole && regular) {
+    removeLeftNewFiles(target_);
+    std::string name = besidePrefix(target_) + "XXXXXX";
+    const int fresh = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fresh >= 0) {
+      // The new file gets the permissions of the one it replaces, and a lock of its own: a new file
+      // that no session holds is one a killed session left behind.
+      ::fchmod(fresh, info.st_mode & 07777);
+      ::flock(fresh, LOCK_EX | LOCK_NB);
+      temporary_ = name;
+      lockFd_ = fd;
+      fd_ = fresh;
+      return 0;
     }
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
-      try {
-        emptying_ = std::thread([this, fd] {
-          int r = 0;
-          do {
-            r = ::ftruncate(fd, 0);
-          } while (r != 0 && errno == EINTR);
-          emptyError_ = r == 0 ? 0 : errno;
-        });
-      } catch (const std::system_error&) {
-        // No thread to spare: the file is emptied here.
-        if (::ftruncate(fd, 0) != 0) emptyError_ = errno;
-      }
+    // No new file can be made beside it (a directory the user may not write): the file is written in
+    // place, as the program always did.
+  }
+  fd_ = fd;
+  if ((mode == Mode::replace || mode == Mode::whole) && regular && info.st_size > 0) {
+    int r = 0;
+    do {
+      r = ::ftruncate(fd, 0);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+      const int err = lastError();
+      release();
+      return err;
     }
   }
   return 0;
-}
-
-bool OutputFile::emptied() {
-  if (emptying_.joinable()) emptying_.join();
-  if (emptyError_ != 0 && !failed_) fail("WRITTEN", emptyError_);
-  return !failed_;
 }
 
 void OutputFile::write(std::string_view text) {
@@ -93,7 +167,6 @@ void OutputFile::flush() {
 }
 
 void OutputFile::writeOut(std::span<const std::string_view> texts) {
-  if (!emptied()) return;
   // The buffer and the texts, as many to a system call as it takes; a call that writes part of them
   // is followed by one for the rest.
   std::vector<iovec> parts;
@@ -143,12 +216,20 @@ std::size_t OutputFile::readAt(std::int64_t offset, char* data, std::size_t size
 void OutputFile::close() {
   if (fd_ < 0) return;
   if (!failed_) writeOut();
-  if (emptying_.joinable()) emptying_.join();
   const int fd = fd_;
   fd_ = -1;
   // Some file systems report a failed write only when the file is closed. (Linux releases the
   // descriptor even when close is interrupted.)
-  if (::close(fd) != 0 && errno != EINTR && !failed_) fail("WRITTEN", errno);
+  int err = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+  if (!temporary_.empty() && !failed_ && err == 0 && replaceOnClose_) {
+    if (std::rename(temporary_.c_str(), target_.c_str()) == 0) {
+      temporary_.clear();
+    } else {
+      err = lastError();
+    }
+  }
+  release();
+  if (err != 0 && !failed_) fail("WRITTEN", err);
 }
 
 void OutputFile::discardAndClose() {

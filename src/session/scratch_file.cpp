@@ -99,7 +99,8 @@ void ScratchFile::closeAndDelete() {
   if (!file_.isOpen()) return;
   struct stat info {};
   const bool regular = fstat(file_.descriptor(), &info) == 0 && S_ISREG(info.st_mode);
-  const std::string path = file_.path();
+  // The file itself goes; a symbolic link that named it stays.
+  const std::string path = file_.target();
   file_.discardAndClose();
   if (regular) std::remove(path.c_str());
 }

@@ -22,8 +22,8 @@ class ScratchFile {
   static constexpr std::size_t kHeldBytes = 8 * 1024 * 1024;
   explicit ScratchFile(std::size_t heldBytes = kHeldBytes) : budget_(heldBytes), heldBytes_(heldBytes) {}
 
-  /// Opens the file (present or not; its contents are written over from the start); 0 on success, else
-  /// an error number.
+  /// Opens the file (present or not; its contents are written over from the start); 0 on success,
+  /// OutputFile::kInUse, else an error number.
   int open(const std::string& path);
   bool isOpen() const { return file_.isOpen(); }
   /// Writes the lines of a text (its last line need not be ended).
@@ -69,6 +69,7 @@ class ScratchFile {
   template <typename Sink>
   void copyOut(Sink&& sink);
   /// Closes the file and removes it (a device or other special file named as the scratch file stays).
+  /// Nothing happens when it is not open.
   void closeAndDelete();
 
  private:

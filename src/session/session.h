@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "components/component_table.h"
 #include "databank/component_list.h"
 #include "databank/file_set.h"
 #include "databank/record_file.h"
 #include "databank/record_scan.h"
 #include "databank/support.h"
-#include "databank/worker_threads.h"
+#include "session/component_table.h"
 #include "session/console.h"
 #include "session/labels.h"
 #include "session/output_file.h"
 #include "session/scratch_file.h"
+#include "threads/worker_threads.h"
 
 namespace tavril {
 
@@ -32,6 +32,8 @@ struct Session {
   // The descriptor that console input reads from when it is the process's standard input, else -1:
   // a session replayed from its own log file leaves that file as it is.
   int consoleInputDescriptor = -1;
+  // The DRS input file this run writes in place of the name file's line 6 (empty: the name file's).
+  std::string drsFileOverride;
 
   // Session files.
   OutputFile drs;          // the DRS input file

@@ -10,12 +10,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "components/component_table.h"
 #include "databank/bytes.h"
 #include "databank/references.h"
 #include "databank/storage.h"
 #include "layout/layout.h"
 #include "search/found_list.h"
+#include "session/component_table.h"
 #include "session/labels.h"
 #include "session/scratch_file.h"
 
@@ -75,6 +75,8 @@ struct Antoine {
 /// PastEnd::stop) gives it, read ahead by the scan.
 std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block,
                     DataBlock* kept = nullptr, const DataBlock* firstRecords = nullptr);
+/// Reads data set k's block as GETVLE does, but without a console line when it cannot: false then.
+bool peekVleBlock(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block);
 /// Decodes the words of a block that GETVLE has read and kept into `block`; false (and `block` as it
 /// was) for words that do not hold a block the storage can take.
 bool decodeVleBlock(const DataBlock& data, VleBlock& block);

@@ -67,11 +67,14 @@ bool decodeVleBlock(const DataBlock& data, VleBlock& block) {
   return true;
 }
 
-std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block, DataBlock* kept,
-                    const DataBlock* firstRecords) {
+namespace {
+
+/// GETVLE's reading; `quiet` leaves out its console lines (for a look at a block before GETVLE reads it).
+std::int16_t readVleBlock(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block, DataBlock* kept,
+                          const DataBlock* firstRecords, bool quiet) {
   if (!slotReady(s.files, 7, kTypeVLE) || !slotReady(s.files, 8, kTypeVLE)) {
     static const Layout kNotOpen("1X,'GETVLE: FILE(S) NOT OPEN ERROR'");
-    s.console.write(kNotOpen);
+    if (!quiet) s.console.write(kNotOpen);
     return -1;
   }
   // The block is read in two steps: first two records, which always hold the header, then, when the
@@ -95,7 +98,7 @@ std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents,
   // A block of another component count than its system record, or one the storage cannot take, is
   // refused.
   if (data.i64(0) != expectedComponents || !decodeVleBlock(data, block)) {
-    reportSkippedDataSet(s, "VLE", k);
+    if (!quiet) reportSkippedDataSet(s, "VLE", k);
     return -1;
   }
   if (kept != nullptr) {
@@ -104,6 +107,17 @@ std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents,
     *kept = std::move(data);
   }
   return 0;
+}
+
+}  // namespace
+
+std::int16_t GETVLE(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block, DataBlock* kept,
+                    const DataBlock* firstRecords) {
+  return readVleBlock(s, k, expectedComponents, block, kept, firstRecords, false);
+}
+
+bool peekVleBlock(Session& s, std::int64_t k, std::int64_t expectedComponents, VleBlock& block) {
+  return readVleBlock(s, k, expectedComponents, block, nullptr, nullptr, true) == 0;
 }
 
 }  // namespace tavril

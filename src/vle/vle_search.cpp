@@ -82,8 +82,9 @@ struct VleBank : PressureAndTemperatureBounds {
     return it->second;
   }
 
-  /// Estimates the data set's pressure or temperature range from the components' Antoine constants.
-  bool withinBounds(Session& s) {
+  /// Estimates the data set's pressure or temperature range from the components' Antoine constants;
+  /// when a component has none, takes the range of the data block's own pressures or temperatures.
+  bool withinBounds(Session& s, std::int64_t k) {
     if (maxPressure >= kNoMaxPressure && minPressure <= kNoMinPressure && maxTemperature >= 10000.0 &&
         minTemperature <= kNoMinTemperature) {
       return true;
@@ -91,6 +92,10 @@ struct VleBank : PressureAndTemperatureBounds {
     double pmin, pmax, tmin, tmax;
     const auto c = static_cast<std::size_t>(current.componentCount);
     const bool isothermal = current.kind == 1 || current.kind == 3 || current.kind == 5 || current.kind == 7;
+    for (std::size_t i = 0; i < c; ++i) {
+      const auto& constants = constantsOf(s, current.components[i]);
+      if (!constants || constants->a == 0) return blockWithinBounds(s, k, isothermal);
+    }
     if (isothermal) {
       const double t = current.fixed - kCelsiusZero;
       tmin = tmax = t;
@@ -121,6 +126,35 @@ struct VleBank : PressureAndTemperatureBounds {
     return !(pmax > maxPressure || minPressure > pmin || tmax > maxTemperature || minTemperature > tmin);
   }
 
+  /// The bound test on the data block's own values, for a data set one of whose components has no
+  /// vapour-pressure constants to estimate its range with (without them the estimate would pass every
+  /// set): the fixed temperature (isothermal kinds) or pressure (isobaric kinds) and the range of the
+  /// points' pressures (kinds 1, 3, 7, 9) or temperatures (kinds 2, 4, 8; kind 9's second value). What
+  /// the block does not hold (kind 5's pressures, kind 6's temperatures) is not tested. A block that
+  /// cannot be read passes, for GETVLE to report when the data set is stored.
+  bool blockWithinBounds(Session& s, std::int64_t k, bool isothermal) {
+    double pmin = kNoMaxPressure, pmax = 0.0, tmin = 100000.0, tmax = 0.0;
+    if (isothermal) {
+      tmin = tmax = current.fixed - kCelsiusZero;
+    } else if (current.kind != 9) {
+      pmin = pmax = current.fixed;
+    }
+    if (current.kind != 5 && current.kind != 6 && peekVleBlock(s, k, current.componentCount, block)) {
+      const bool pressures = isothermal || current.kind == 9;
+      for (std::int64_t p = 0; p < block.points; ++p) {
+        const auto pi = static_cast<std::size_t>(p);
+        const double v1 = block.value1[pi];
+        (pressures ? pmin : tmin) = std::min(pressures ? pmin : tmin, v1);
+        (pressures ? pmax : tmax) = std::max(pressures ? pmax : tmax, v1);
+        if (current.kind == 9) {
+          tmin = std::min(tmin, block.value2[pi]);
+          tmax = std::max(tmax, block.value2[pi]);
+        }
+      }
+    }
+    return !(pmax > maxPressure || minPressure > pmin || tmax > maxTemperature || minTemperature > tmin);
+  }
+
   bool passesBounds(Session& s, std::int64_t k) {
     current = decodeVleSystemRecord(pending);
     // The data block storage holds three x and three y columns: more than four components cannot be held.
@@ -128,7 +162,7 @@ struct VleBank : PressureAndTemperatureBounds {
       reportSkippedDataSet(s, texts.name, k);
       return false;
     }
-    if (!withinBounds(s)) return false;
+    if (!withinBounds(s, k)) return false;
     // Kind 6 (isobaric x, y without temperatures) is never found.
     return current.kind != 6;
   }

@@ -23,8 +23,7 @@ act:
     - {number: 1, journal: 1, text: "AUTHOR A.@ 1 (2000) 1-2"}
 )";
 
-const std::string kMinPrompt = " MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
-const std::string kBounds = " MAXIMUM TEMPERATURE (C) ? (RETURN FOR NONE)  \n" + kMinPrompt;
+const std::string kBounds = boundPrompts(false);
 
 const std::string kPairAB = lines({"",
                                    "     ALIAS            NAME                             DDB NUMBER",
@@ -38,7 +37,6 @@ const std::string kActHeading = lines({" ",
                                        "  NO.    TYPE     POINTS          T[C]            NO. ",
                                        " ----   -------   ------    ----------------  ----------"});
 
-const std::string kPrompt = " ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n";
 const std::string kMerge = " MERGE DATA FOR THE SAME COMPONENT LIST INTO ONE DATA SET ? ([Y]/N) ";
 const std::string kSeparator = lines({";--------------------- ACT DATA ----------------------"});
 const std::string kTrailer = lines({";", "IN-UNITS  SI  TEMP=C  PRES=MMHG", ";", ";", ";"});
@@ -85,7 +83,7 @@ TEST(ActSession, MergedIntoOneGroupThenWrittenAsSeparateGroups) {
             kBounds + "\n" +
                 lines({" TOTAL OF     3 ACT DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED", "",
                        " THERE ARE   3 DATA SET(S) FOR:"}) +
-                kPairAB + rows + kPrompt + "\n" + kMerge + "\n" +
+                kPairAB + rows + kSelectPrompt + "\n" + kMerge + "\n" +
                 lines({" TOTAL OF     3 ACT DATA SET(S) FOUND IN DDB ", "              1 DATA SET(S) WRITTEN TO FILE."}));
   // The unrecognised answer is read again without the question being written again.
   EXPECT_EQ(slice(r.output, kMerge, "WRITTEN TO FILE.\n", r.output.find("WRITTEN TO FILE.")),
@@ -152,7 +150,7 @@ TEST(ActSession, SwappedPairJoinsTheGroupAndATwiceTypedNumberClosesIt) {
                 lines({"   1    T GAM2       1        T =    25.00          1",
                        "   2    T GAM2       1        T =    40.00          2",
                        "   3    T GAM1       1        T =    30.00          3"}) +
-                kPrompt + lines({" NO.   3 WAS SELECTED TWICE; SECOND ONE IGNORED."}) + "\n" + kMerge + "\n" +
+                kSelectPrompt + lines({" NO.   3 WAS SELECTED TWICE; SECOND ONE IGNORED."}) + "\n" + kMerge + "\n" +
                 lines({" TOTAL OF     3 ACT DATA SET(S) FOUND IN DDB ", "              2 DATA SET(S) WRITTEN TO FILE."}));
   const std::string drs = dir.read("drs.inp");
   ASSERT_NE(drs.find(";--"), std::string::npos) << drs;
@@ -188,7 +186,7 @@ TEST(ActSession, ComponentTestOnTheStretchesOfTheChosenComponents) {
                 kPairAB + kActHeading +
                 lines({"   1    T GAM2       1        T =    20.00          2",
                        "   2    T GAM1       1        T =    40.00          4"}) +
-                kPrompt +
+                kSelectPrompt +
                 lines({"", " TOTAL OF     2 ACT DATA SET(S) FOUND IN DDB ",
                        "              0 DATA SET(S) WRITTEN TO FILE."}));
   // Nothing selected: neither the merge question nor anything in the DRS input file.
@@ -208,11 +206,11 @@ TEST(ActSession, TemperatureBoundsAreInclusive) {
 )");
   RunResult r = runTavril(dir, choose({"1", "2"}) + Answers{"4", "40", "25", "X", "N", "N", "N"});
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(slice(r.output, kActHeading, kPrompt),
+  EXPECT_EQ(slice(r.output, kActHeading, kSelectPrompt),
             kActHeading +
                 lines({"   1    T GAM2       1        T =    25.00          2",
                        "   2    T GAM2       1        T =    40.00          3"}) +
-                kPrompt);
+                kSelectPrompt);
 }
 
 TEST(ActSession, ThreeComponentsAskOnlyTheBinaryQuestion) {
@@ -257,8 +255,9 @@ TEST(ActSession, CapacityOfFiveHundred) {
     const std::string message = count > 500 ? "\n" + lines({" THE MAXIMUN NUMBER OF DATA SETS ALLOWED IS  500",
                                                             " THE REMAINING DATA SETS ARE IGNORED."})
                                             : "";
-    EXPECT_EQ(slice(r.output, kMinPrompt, " FOUND FOR THE COMPONENTS SPECIFIED\n"),
-              kMinPrompt + message + "\n TOTAL OF   500 ACT DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED\n");
+    EXPECT_EQ(
+        slice(r.output, kMinTemperatureBound, " FOUND FOR THE COMPONENTS SPECIFIED\n"),
+        kMinTemperatureBound + message + "\n TOTAL OF   500 ACT DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED\n");
     EXPECT_NE(r.output.find(" TOTAL OF   500 ACT DATA SET(S) FOUND IN DDB \n"), std::string::npos);
   }
 }
@@ -298,7 +297,8 @@ TEST(ActSession, DamagedPointerAndSystemFilesAreCutToWhatExists) {
     buildBank(dir, "deliberate_faults: true\n" + kBankHead + sets + c.extra);
     RunResult r = runTavril(dir, choose({"1", "2"}) + Answers{"4", "", "", "X", "N", "N", "N"});
     ASSERT_EQ(r.status, 0) << r.output;
-    const std::string after = r.output.substr(std::min(r.output.size(), r.output.find(kMinPrompt) + kMinPrompt.size()));
+    const std::string after =
+        r.output.substr(std::min(r.output.size(), r.output.find(kMinTemperatureBound) + kMinTemperatureBound.size()));
     EXPECT_EQ(after.substr(0, c.console.size()), c.console) << r.output;
   }
 }

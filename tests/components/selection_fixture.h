@@ -16,21 +16,9 @@
 #include "databank/pure_component.h"
 #include "session/session.h"
 #include "support/session_harness.h"
+#include "support/text_columns.h"
 
 namespace tavril::testing {
-
-/// Text padded with blanks (or cut) to n characters.
-inline std::string pad(const std::string& text, std::size_t n) {
-  std::string s = text.substr(0, n);
-  s.resize(n, ' ');
-  return s;
-}
-
-/// A number right-aligned in w columns.
-inline std::string right(std::int64_t value, std::size_t w) {
-  std::string s = std::to_string(value);
-  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
-}
 
 /// Encodes a pure-component record the way the pure-component file stores it (little-endian, packed).
 inline std::vector<std::uint8_t> encodePureRecord(const PureComponentRecord& r) {

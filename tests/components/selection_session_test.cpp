@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "components/selection_fixture.h"
+#include "support/selection_text.h"
 #include "support/session_harness.h"
+#include "support/text_columns.h"
 
 namespace tavril::testing {
 namespace {
@@ -52,81 +54,36 @@ Compound compound(std::int64_t ddb) {
   return {ddb, (ddb <= 34 ? "XA" : "XB") + d, "", "TEST COMPONENT " + d};
 }
 
-const std::string kMenu = lines({"",
-                                 " YOU CAN SPECIFY PURE COMPONENTS USING:",
-                                 "     1. KELVORA COMPONENT ALIAS",
-                                 "     2. KELVORA COMPONENT NAME",
-                                 "     3. DDB NUMBER",
-                                 "     4. CHEMICAL ABSTRACTS REGISTRY NUMBER (CASN)",
-                                 "     5. EMPIRICAL FORMULA"}) +
-                          " ENTER 1, 2, ..., OR 5 TO SELECT, 0 TO CONTINUE: ";
-const std::string kIntro = lines({"", " ENTER COMPONENTS, ONE PER LINE.", " ENTER A BLANK LINE WHEN DONE.", ""});
-const std::string kMore = "\n DO YOU WANT TO SELECT ADDITIONAL COMPONENTS ? ([N]/Y) ";
-const std::string kAtLeastTwo = lines({"", " YOU MUST SPECIFY AT LEAST TWO COMPONENTS.", ""});
-const std::string kBankMenu = lines({"",
-                                     " WHICH DATABANK DO YOU WISH TO SEARCH ?",
-                                     "     1.  VAPOR LIQUID EQUILIBRIUM (VLE)",
-                                     "     2.  LIQUID LIQUID EQUILIBRIUM (LLE)",
-                                     "     3.  EXCESS ENTHALPY (HE)",
-                                     "     4.  ACTIVITY COEFFICIENT AT INFINITE DILUTION (ACT)",
-                                     "     5.  GAS LIQUID EQUILIBRIUM (GLE)",
-                                     "     6.  EXCESS HEAT CAPACITY (CPE)"}) +
-                              " ENTER 1, 2, ..., OR 6 TO SELECT; 0 TO EXIT: ";
+// The question after a pass's summary, on the line the last (blank) answer ended.
+const std::string kMore = "\n" + kMoreComponents;
 const std::string kAnother = "\n\n DO YOU WANT TO SEARCH ANOTHER DATABANK ? ([Y]/N) ";
 const std::string kNoLine = " NO  :    1    2    3    4    5    6    7    8    9   10\n";
 const std::string kNoData = "\n NO DATA HAVE BEEN FOUND IN THE DATABANK(S) SEARCHED\n";
 const std::string kTrailer = lines({";", "IN-UNITS  SI  TEMP=C  PRES=MMHG", ";", ";", ";"});
 
-std::string prompt(const std::string& label) { return " " + label + ": "; }
-
-std::string selected(std::int64_t ddb) {
-  return std::string(10, ' ') + "SELECTED " + pad(compound(ddb).alias, 16) + " " + pad(compound(ddb).name, 48) + "\n";
-}
-
-std::string componentRows(const std::vector<std::int64_t>& ddbs) {
-  std::string text = std::string(5, ' ') + "ALIAS" + std::string(12, ' ') + "NAME" + std::string(29, ' ') +
-                     "DDB NUMBER" + "  " + "CAS NUMBER\n";
-  for (std::int64_t n : ddbs) {
-    const Compound c = compound(n);
-    text += std::string(5, ' ') + pad(c.alias, 16) + " " + pad(c.name, 32) + " " + right(n, 6) + std::string(6, ' ') +
-            pad(c.cas, 11) + "\n";
-  }
-  return text;
-}
-
-std::string summary(const std::vector<std::int64_t>& ddbs) {
-  return lines({"", " THESE COMPONENTS HAVE BEEN SELECTED:", ""}) + componentRows(ddbs);
-}
+const SelectionText dialogue([](std::int64_t ddb) {
+  const Compound c = compound(ddb);
+  return ShownComponent{c.alias, c.name, c.cas};
+});
 
 /// The driver's component summary at the end of the session.
 std::string sessionSummary(const std::vector<std::int64_t>& ddbs) {
-  return lines({"", " COMPONENTS SELECTED FOR THIS SESSION OF TAVRIL:", ""}) + componentRows(ddbs);
+  return lines({"", " COMPONENTS SELECTED FOR THIS SESSION OF TAVRIL:", ""}) + dialogue.componentRows(ddbs);
 }
-
-std::string choiceList(const std::vector<std::int64_t>& ddbs) {
-  std::string text = " THERE ARE " + right(static_cast<std::int64_t>(ddbs.size()), 5) + " MATCHING COMPONENTS.\n\n" +
-                     "   NO.    ALIAS               NAME\n";
-  std::int64_t k = 0;
-  for (std::int64_t n : ddbs) {
-    text += " " + right(++k, 5) + "    " + pad(compound(n).alias, 16) + "    " + pad(compound(n).name, 48) + "\n";
-  }
-  return text + " SELECT NO. OF A COMPONENT; ENTER 0 FOR NONE: ";
-}
-
-std::string narrow(std::int64_t count) { return " " + right(count, 5) + " MATCHING COMPONENTS. PLEASE NARROW SEARCH.\n"; }
 
 /// Water and ethanol chosen by alias in one pass.
 const std::vector<std::string> kWaterAndEthanol{"1", "WATER", "ETHANOL", "", "N"};
 std::string waterAndEthanolText() {
-  return kMenu + kIntro + prompt("ALIAS") + selected(1) + prompt("ALIAS") + selected(2) + prompt("ALIAS") +
-         summary({1, 2}) + kMore;
+  return kComponentMenu + kComponentIntro + prompt("ALIAS") + dialogue.selected(1) + prompt("ALIAS") +
+         dialogue.selected(2) + prompt("ALIAS") + dialogue.summary({1, 2}) + kMore;
 }
 
 TEST(SelectionSession, EveryWayOfNamingEndsAtTheDatabankMenu) {
   TempDir dir;
   buildBank(dir, bankSource("vle: {}\n"));
-  // An existing DRS input file is written again from its first line.
-  dir.write("drs.inp", std::string(200, 'X') + "\n" + std::string(20, '\n'));
+  // An existing DRS input file: the session ends before its first search, and leaves it as it was.
+  const std::string earlier = std::string(200, 'X') + "\n" + std::string(20, '\n');
+  dir.write("drs.inp", earlier);
   std::vector<std::int64_t> xa;
   for (std::int64_t n = 15; n <= 34; ++n) xa.push_back(n);
   const RunResult r = runTavril(dir, {"1", "METH?", "q", "0", "?OL", "3", "?ANOL?", "0", "?", "XA?", "0", "X?", "",
@@ -135,13 +92,14 @@ TEST(SelectionSession, EveryWayOfNamingEndsAtTheDatabankMenu) {
   const std::string d = prompt("DDB NO");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(maskDates(r.output),
-            bannerText() + kMenu + kIntro + a + choiceList({3, 14}) + " BAD INPUT\n" + choiceList({3, 14}) + a +
-                choiceList({2, 3, 10, 14}) + selected(10) + a + choiceList({2, 3, 10}) + a + narrow(35) + a +
-                choiceList(xa) + a + narrow(21) + a + summary({10}) + kAtLeastTwo + kMenu + kIntro + d +
-                "\n * DDB NO.   14 IS NO LONGER USED. IT IS REPLACED BY:    3\n" + selected(3) + d +
-                " ERROR: DUPLICATE COMPONENT\n" + d + summary({10, 3}) + kMore + kBankMenu + sessionSummary({10, 3}) +
-                kNoData);
-  EXPECT_EQ(dir.read("drs.inp"), kTrailer);
+            bannerText() + kComponentMenu + kComponentIntro + a + dialogue.choiceList({3, 14}) + " BAD INPUT\n" +
+                dialogue.choiceList({3, 14}) + a + dialogue.choiceList({2, 3, 10, 14}) + dialogue.selected(10) + a +
+                dialogue.choiceList({2, 3, 10}) + a + narrow(35) + a + dialogue.choiceList(xa) + a + narrow(21) + a +
+                dialogue.summary({10}) + kAtLeastTwo + kComponentMenu + kComponentIntro + d +
+                "\n * DDB NO.   14 IS NO LONGER USED. IT IS REPLACED BY:    3\n" + dialogue.selected(3) + d +
+                " ERROR: DUPLICATE COMPONENT\n" + d + dialogue.summary({10, 3}) + kMore + kDatabankMenu +
+                sessionSummary({10, 3}) + kNoData);
+  EXPECT_EQ(dir.read("drs.inp"), earlier);
 }
 
 TEST(SelectionSession, FewerThanTwoComponents) {
@@ -151,17 +109,15 @@ TEST(SelectionSession, FewerThanTwoComponents) {
     std::string expected;  // after the banner
     int status;
   };
-  const std::string tooFew =
-      "\n YOU MUST SPECIFY AT LEAST TWO COMPONENTS.\n DO YOU WANT TO CONTINUE? ([Y]/N) ";
-  const std::string water = kMenu + kIntro + prompt("ALIAS") + selected(1) + prompt("ALIAS") + summary({1}) +
-                            kAtLeastTwo + kMenu;
+  const std::string water = kComponentMenu + kComponentIntro + prompt("ALIAS") + dialogue.selected(1) +
+                            prompt("ALIAS") + dialogue.summary({1}) + kAtLeastTwo + kComponentMenu;
   const std::vector<Case> cases{
       // The program ends the waiting prompt's line when it stops.
-      {"one component, 0, then stop", {"1", "WATER", "", "0", "N"}, water + tooFew + "\n", 0},
+      {"one component, 0, then stop", {"1", "WATER", "", "0", "N"}, water + kTooFew + "\n", 0},
       {"one component, 0, then go on and add one",
        {"1", "WATER", "", "0", "Y", "name", "ethanol", "", "N", "0"},
-       water + tooFew + kMenu + kIntro + prompt("NAME") + selected(2) + prompt("NAME") + summary({1, 2}) + kMore +
-           kBankMenu + sessionSummary({1, 2}) + kNoData,
+       water + kTooFew + kComponentMenu + kComponentIntro + prompt("NAME") + dialogue.selected(2) + prompt("NAME") +
+           dialogue.summary({1, 2}) + kMore + kDatabankMenu + sessionSummary({1, 2}) + kNoData,
        0},
       {"end of input at the component prompt",
        {"1", "WATER"},
@@ -198,17 +154,17 @@ TEST(SelectionSession, DatabankFilesThatDoNotOpen) {
   };
   const std::vector<Case> cases{
       {"missing VLE data file", "vle: {}\n", "vle.dat", {"1", "N"},
-       kBankMenu + " FILE NOT OPEN ERROR\n" + kNoLine +
+       kDatabankMenu + " FILE NOT OPEN ERROR\n" + kNoLine +
            " IOS :    0    0    0   -1   -1   -1    0    2    0    0\n" + kAnother},
       {"missing journal file, for every databank", "vle: {}\n", "journal.dat", {"1", "Y", "3", "N"},
-       kBankMenu + " REF & JOURNAL FILE NOT OPEN ERROR\n" + kNoLine +
-           " IOS :    0    0    2   -1   -1   -1    0    0    0    0\n" + kAnother + kBankMenu +
+       kDatabankMenu + " REF & JOURNAL FILE NOT OPEN ERROR\n" + kNoLine +
+           " IOS :    0    0    2   -1   -1   -1    0    0    0    0\n" + kAnother + kDatabankMenu +
            " FILE NOT OPEN ERROR\n" + kNoLine + " IOS :    0    2    2   -1   -1   -1    2    2    2    0\n" +
            " REF & JOURNAL FILE NOT OPEN ERROR\n" + kNoLine +
            " IOS :    0    2    2   -1   -1   -1    2    2    2    0\n" + kAnother},
       // ACT has no data file: line 24 is never opened and slot 8 is never reported.
       {"ACT with a missing journal file", "act: {}\n", "journal.dat", {"4", "N"},
-       kBankMenu + " REF & JOURNAL FILE NOT OPEN ERROR\n" + kNoLine +
+       kDatabankMenu + " REF & JOURNAL FILE NOT OPEN ERROR\n" + kNoLine +
            " IOS :    0    0    2   -1   -1   -1    0   -1    0    0\n" + kAnother},
   };
   for (const Case& c : cases) {
@@ -222,7 +178,8 @@ TEST(SelectionSession, DatabankFilesThatDoNotOpen) {
     const RunResult r = runTavril(dir, answers);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(maskDates(r.output), bannerText() + waterAndEthanolText() + c.expected + sessionSummary({1, 2}) + kNoData);
-    EXPECT_EQ(dir.read("drs.inp"), kTrailer);
+    // No databank could be searched: the DRS input file stays as it was (none, so an empty one).
+    EXPECT_EQ(dir.read("drs.inp"), "");
   }
 }
 

@@ -8,6 +8,8 @@
 #include "components/selection.h"
 #include "components/selection_fixture.h"
 #include "session/run_end.h"
+#include "support/selection_text.h"
+#include "support/text_columns.h"
 
 namespace tavril::testing {
 namespace {
@@ -43,50 +45,10 @@ const ListEntry& entry(std::int64_t ddb) {
   throw std::logic_error("no such fixture entry");
 }
 
-const std::string kMenu =
-    "\n"
-    " YOU CAN SPECIFY PURE COMPONENTS USING:\n"
-    "     1. KELVORA COMPONENT ALIAS\n"
-    "     2. KELVORA COMPONENT NAME\n"
-    "     3. DDB NUMBER\n"
-    "     4. CHEMICAL ABSTRACTS REGISTRY NUMBER (CASN)\n"
-    "     5. EMPIRICAL FORMULA\n"
-    " ENTER 1, 2, ..., OR 5 TO SELECT, 0 TO CONTINUE: ";
-const std::string kIntro = "\n ENTER COMPONENTS, ONE PER LINE.\n ENTER A BLANK LINE WHEN DONE.\n\n";
-const std::string kMore = " DO YOU WANT TO SELECT ADDITIONAL COMPONENTS ? ([N]/Y) ";
-const std::string kAtLeastTwo = "\n YOU MUST SPECIFY AT LEAST TWO COMPONENTS.\n\n";
-
-std::string prompt(const std::string& label) { return " " + label + ": "; }
-
-std::string selected(std::int64_t ddb) {
-  return std::string(10, ' ') + "SELECTED " + pad(entry(ddb).alias, 16) + " " + pad(entry(ddb).name, 48) + "\n";
-}
-
-/// The selection so far, for the DDB numbers in slot order.
-std::string summary(const std::vector<std::int64_t>& ddbs) {
-  std::string text = "\n THESE COMPONENTS HAVE BEEN SELECTED:\n\n";
-  text += std::string(5, ' ') + "ALIAS" + std::string(12, ' ') + "NAME" + std::string(29, ' ') + "DDB NUMBER" + "  " +
-          "CAS NUMBER\n";
-  for (std::int64_t n : ddbs) {
-    const ListEntry& e = entry(n);
-    text += std::string(5, ' ') + pad(e.alias, 16) + " " + pad(e.name, 32) + " " + right(n, 6) + std::string(6, ' ') +
-            pad(e.cas, 11) + "\n";
-  }
-  return text;
-}
-
-/// The choice list for matches given by DDB number, with its prompt.
-std::string choiceList(const std::vector<std::int64_t>& ddbs) {
-  std::string text = " THERE ARE " + right(static_cast<std::int64_t>(ddbs.size()), 5) + " MATCHING COMPONENTS.\n\n" +
-                     "   NO.    ALIAS               NAME\n";
-  std::int64_t k = 0;
-  for (std::int64_t n : ddbs) {
-    text += " " + right(++k, 5) + "    " + pad(entry(n).alias, 16) + "    " + pad(entry(n).name, 48) + "\n";
-  }
-  return text + " SELECT NO. OF A COMPONENT; ENTER 0 FOR NONE: ";
-}
-
-std::string narrow(std::int64_t count) { return " " + right(count, 5) + " MATCHING COMPONENTS. PLEASE NARROW SEARCH.\n"; }
+const SelectionText dialogue([](std::int64_t ddb) {
+  const ListEntry& e = entry(ddb);
+  return ShownComponent{e.alias, e.name, e.cas};
+});
 
 constexpr std::int64_t kStoredCount = 32;  // 31 components
 constexpr std::int64_t kRecords = 31;
@@ -95,8 +57,8 @@ TEST(SelectComponents, AliasesAreUpperCasedAndClosedUpAndTheirDataLoaded) {
   SelectionSession t(fixtureList(), kStoredCount, kRecords, "1\nwater\n eth anol \n\nn\n");
   Session& s = t.session();
   SELCMP(s);
-  EXPECT_EQ(t.output(), kMenu + kIntro + prompt("ALIAS") + selected(1) + prompt("ALIAS") + selected(2) +
-                            prompt("ALIAS") + summary({1, 2}) + "\n" + kMore);
+  EXPECT_EQ(t.output(), kComponentMenu + kComponentIntro + prompt("ALIAS") + dialogue.selected(1) + prompt("ALIAS") +
+                            dialogue.selected(2) + prompt("ALIAS") + dialogue.summary({1, 2}) + "\n" + kMoreComponents);
   ASSERT_EQ(s.table.count, 2);
   EXPECT_EQ(s.ddbComponentCount, 31);
   for (std::int64_t k = 1; k <= 2; ++k) {
@@ -129,8 +91,8 @@ TEST(SelectComponents, MenuTakesNumbersAndWordsAndSkipsComments) {
     SelectionSession t(fixtureList(), kStoredCount, kRecords, c.answers + "\n\n");
     SELCMP(t.session());
     std::string expected;
-    for (int i = 0; i < c.menus; ++i) expected += kMenu;
-    EXPECT_EQ(t.output(), expected + kIntro + prompt(c.label));
+    for (int i = 0; i < c.menus; ++i) expected += kComponentMenu;
+    EXPECT_EQ(t.output(), expected + kComponentIntro + prompt(c.label));
     EXPECT_EQ(t.session().table.count, 0);
   }
 }
@@ -138,17 +100,17 @@ TEST(SelectComponents, MenuTakesNumbersAndWordsAndSkipsComments) {
 TEST(SelectComponents, ZeroAtTheMenuEndsAtOnce) {
   SelectionSession t(fixtureList(), kStoredCount, kRecords, "0\n");
   SELCMP(t.session());
-  EXPECT_EQ(t.output(), kMenu);
+  EXPECT_EQ(t.output(), kComponentMenu);
   EXPECT_EQ(t.session().table.count, 0);
 }
 
 TEST(SelectComponents, ChoiceAmongMatchesRejectsBadAnswersAndShowsTheListAgain) {
   SelectionSession t(fixtureList(), kStoredCount, kRecords, "1\nMETH?\nx\n3\n-1\n2\nWATER\n\nN\n");
   SELCMP(t.session());
-  const std::string list = choiceList({3, 4});
-  EXPECT_EQ(t.output(), kMenu + kIntro + prompt("ALIAS") + list + " BAD INPUT\n" + list + " BAD INPUT\n" + list +
-                            " BAD INPUT\n" + list + selected(4) + prompt("ALIAS") + selected(1) + prompt("ALIAS") +
-                            summary({4, 1}) + "\n" + kMore);
+  const std::string list = dialogue.choiceList({3, 4});
+  EXPECT_EQ(t.output(), kComponentMenu + kComponentIntro + prompt("ALIAS") + list + " BAD INPUT\n" + list +
+                            " BAD INPUT\n" + list + " BAD INPUT\n" + list + dialogue.selected(4) + prompt("ALIAS") +
+                            dialogue.selected(1) + prompt("ALIAS") + dialogue.summary({4, 1}) + "\n" + kMoreComponents);
   EXPECT_EQ(t.session().table.count, 2);
   EXPECT_EQ(t.session().table.slot(1).number, 4);
 }
@@ -156,8 +118,9 @@ TEST(SelectComponents, ChoiceAmongMatchesRejectsBadAnswersAndShowsTheListAgain) 
 TEST(SelectComponents, ZeroOrAnEmptyAnswerChoosesNoneOfTheMatches) {
   SelectionSession t(fixtureList(), kStoredCount, kRecords, "1\nMETH?\n0\nMETH?\n\n\n");
   SELCMP(t.session());
-  const std::string list = choiceList({3, 4});
-  EXPECT_EQ(t.output(), kMenu + kIntro + prompt("ALIAS") + list + prompt("ALIAS") + list + prompt("ALIAS"));
+  const std::string list = dialogue.choiceList({3, 4});
+  EXPECT_EQ(t.output(),
+            kComponentMenu + kComponentIntro + prompt("ALIAS") + list + prompt("ALIAS") + list + prompt("ALIAS"));
   EXPECT_EQ(t.session().table.count, 0);
 }
 
@@ -168,10 +131,11 @@ TEST(SelectComponents, WrongEntriesAreReportedAndNothingIsAdded) {
   std::vector<std::int64_t> xa;
   for (std::int64_t n = 9; n <= 28; ++n) xa.push_back(n);
   const std::string p = prompt("ALIAS");
-  EXPECT_EQ(t.output(), kMenu + kIntro + p + " ERROR: WILDCARDS (\"?\") CAN APPEAR ONLY AT BEGINNING AND END\n" + p +
-                            " ERROR: INVALID COMPONENT\n" + p + narrow(31) + p + choiceList(xa) + p + narrow(21) + p +
-                            " ERROR: INVALID COMPONENT\n" + p + choiceList({2, 3, 5, 30}) + p +
-                            choiceList({2, 3, 5, 31}) + p + " ERROR: INVALID COMPONENT\n" + p);
+  EXPECT_EQ(t.output(), kComponentMenu + kComponentIntro + p +
+                            " ERROR: WILDCARDS (\"?\") CAN APPEAR ONLY AT BEGINNING AND END\n" + p +
+                            " ERROR: INVALID COMPONENT\n" + p + narrow(31) + p + dialogue.choiceList(xa) + p +
+                            narrow(21) + p + " ERROR: INVALID COMPONENT\n" + p + dialogue.choiceList({2, 3, 5, 30}) +
+                            p + dialogue.choiceList({2, 3, 5, 31}) + p + " ERROR: INVALID COMPONENT\n" + p);
   EXPECT_EQ(t.session().table.count, 0);
 }
 
@@ -180,30 +144,32 @@ TEST(SelectComponents, DdbNumbersAreCheckedAndRetiredNumbersReplaced) {
   SELCMP(t.session());
   const std::string p = prompt("DDB NO");
   const std::string range = " ERROR: DDB NO. OUT OF RANGE. RANGE IS 1 TO    31\n";
-  EXPECT_EQ(t.output(), kMenu + kIntro + p + " ERROR: \"ABC\" IS NOT A VALID INTEGER\n" + p + range + p + range + p +
-                            range + p + " ERROR: \"1-\" IS NOT A VALID INTEGER\n" + p +
-                            "\n * DDB NO.    6 IS NO LONGER USED. IT IS REPLACED BY:    3\n" + selected(3) + p +
-                            " ERROR: DUPLICATE COMPONENT\n" + p + selected(1) + p +
-                            "\n * DDB NO.    8 IS NO LONGER USED. IT IS REPLACED BY:   99\n" + range + p + selected(2) +
-                            p + summary({3, 1, 2}) + "\n" + kMore);
+  EXPECT_EQ(t.output(), kComponentMenu + kComponentIntro + p + " ERROR: \"ABC\" IS NOT A VALID INTEGER\n" + p + range +
+                            p + range + p + range + p + " ERROR: \"1-\" IS NOT A VALID INTEGER\n" + p +
+                            "\n * DDB NO.    6 IS NO LONGER USED. IT IS REPLACED BY:    3\n" + dialogue.selected(3) +
+                            p + " ERROR: DUPLICATE COMPONENT\n" + p + dialogue.selected(1) + p +
+                            "\n * DDB NO.    8 IS NO LONGER USED. IT IS REPLACED BY:   99\n" + range + p +
+                            dialogue.selected(2) + p + dialogue.summary({3, 1, 2}) + "\n" + kMoreComponents);
   EXPECT_EQ(t.session().table.count, 3);
 }
 
 TEST(SelectComponents, NameCasAndFormulaWaysAndTheQuestionForMore) {
   SelectionSession t(fixtureList(), kStoredCount, kRecords, "2\nwater\n\n4\n64-17-5\n\nY\n5\nch4\n\nx\nN\n");
   SELCMP(t.session());
-  EXPECT_EQ(t.output(), kMenu + kIntro + prompt("NAME") + selected(1) + prompt("NAME") + summary({1}) + kAtLeastTwo +
-                            kMenu + kIntro + prompt("CAS NO") + selected(2) + prompt("CAS NO") + summary({1, 2}) +
-                            "\n" + kMore + kMenu + kIntro + prompt("FORMULA") + selected(4) + prompt("FORMULA") +
-                            summary({1, 2, 4}) + "\n" + kMore + kMore);
+  EXPECT_EQ(t.output(), kComponentMenu + kComponentIntro + prompt("NAME") + dialogue.selected(1) + prompt("NAME") +
+                            dialogue.summary({1}) + kAtLeastTwo + kComponentMenu + kComponentIntro + prompt("CAS NO") +
+                            dialogue.selected(2) + prompt("CAS NO") + dialogue.summary({1, 2}) + "\n" +
+                            kMoreComponents + kComponentMenu + kComponentIntro + prompt("FORMULA") +
+                            dialogue.selected(4) + prompt("FORMULA") + dialogue.summary({1, 2, 4}) + "\n" +
+                            kMoreComponents + kMoreComponents);
   EXPECT_EQ(t.session().table.count, 3);
 }
 
 TEST(SelectComponents, OneComponentThenZeroReturnsWithOneSlot) {
   SelectionSession t(fixtureList(), kStoredCount, kRecords, "1\nWATER\n\n0\n");
   SELCMP(t.session());
-  EXPECT_EQ(t.output(),
-            kMenu + kIntro + prompt("ALIAS") + selected(1) + prompt("ALIAS") + summary({1}) + kAtLeastTwo + kMenu);
+  EXPECT_EQ(t.output(), kComponentMenu + kComponentIntro + prompt("ALIAS") + dialogue.selected(1) + prompt("ALIAS") +
+                            dialogue.summary({1}) + kAtLeastTwo + kComponentMenu);
   EXPECT_EQ(t.session().table.count, 1);
   EXPECT_EQ(t.session().table.slot(1).number, 1);
 }
@@ -215,7 +181,7 @@ TEST(SelectComponents, EndOfInputEndsThePassAndTheNextQuestionEndsTheRun) {
   };
   const std::vector<Case> cases{
       {"1\nWATER\n", prompt("ALIAS")},
-      {"1\nWATER\nMETH?", prompt("ALIAS") + choiceList({3, 4})},
+      {"1\nWATER\nMETH?", prompt("ALIAS") + dialogue.choiceList({3, 4})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -228,8 +194,8 @@ TEST(SelectComponents, EndOfInputEndsThePassAndTheNextQuestionEndsTheRun) {
       EXPECT_EQ(end.status(), 1);
       EXPECT_STREQ(end.what(), " END OF INPUT WHILE AN ANSWER IS PENDING");
     }
-    EXPECT_EQ(t.output(),
-              kMenu + kIntro + prompt("ALIAS") + selected(1) + c.afterWater + summary({1}) + kAtLeastTwo + kMenu);
+    EXPECT_EQ(t.output(), kComponentMenu + kComponentIntro + prompt("ALIAS") + dialogue.selected(1) + c.afterWater +
+                              dialogue.summary({1}) + kAtLeastTwo + kComponentMenu);
     ASSERT_EQ(s.table.count, 1);
     EXPECT_EQ(s.table.slot(1).number, 1);
     EXPECT_DOUBLE_EQ(s.table.slot(1).pure.mw, 10.0);
@@ -246,7 +212,7 @@ TEST(SelectComponents, NinetyNinthComponentIsRefused) {
   ENTCMP(s, 1);
   const std::string p = prompt("ALIAS");
   const std::string full = " ERROR: NO MORE THAN 98 COMPONENTS CAN BE SELECTED\n";
-  EXPECT_EQ(t.output(), kIntro + p + full + p + " ERROR: DUPLICATE COMPONENT\n" + p + full + p);
+  EXPECT_EQ(t.output(), kComponentIntro + p + full + p + " ERROR: DUPLICATE COMPONENT\n" + p + full + p);
   EXPECT_EQ(s.table.count, 98);
   EXPECT_EQ(s.table.slot(98).number, 1098);
   EXPECT_EQ(s.table.slot(99).number, 0);
@@ -263,7 +229,7 @@ TEST(SelectComponents, PureComponentRecordMissingAtTheEndOfThePassEndsTheRun) {
     EXPECT_STREQ(end.what(), " ERROR: PURE-COMPONENT FILE pure.dat: RECORD 32 (DDB NO. 31) CANNOT BE READ");
   }
   const std::string p = prompt("DDB NO");
-  EXPECT_EQ(t.output(), kMenu + kIntro + p + selected(1) + p + selected(31) + p);
+  EXPECT_EQ(t.output(), kComponentMenu + kComponentIntro + p + dialogue.selected(1) + p + dialogue.selected(31) + p);
 }
 
 TEST(SelectComponents, CountRecordOfThePureComponentFile) {
@@ -309,8 +275,9 @@ TEST(SelectComponents, CountRecordOfThePureComponentFile) {
       EXPECT_EQ(t.output(), "");
     } else {
       SELCMP(s);
-      EXPECT_EQ(t.output(), kMenu + kIntro + prompt("DDB NO") + " ERROR: DDB NO. OUT OF RANGE. RANGE IS 1 TO " +
-                                c.components + "\n" + prompt("DDB NO"));
+      EXPECT_EQ(t.output(), kComponentMenu + kComponentIntro + prompt("DDB NO") +
+                                " ERROR: DDB NO. OUT OF RANGE. RANGE IS 1 TO " + c.components + "\n" +
+                                prompt("DDB NO"));
     }
   }
 }
@@ -318,8 +285,8 @@ TEST(SelectComponents, CountRecordOfThePureComponentFile) {
 TEST(SelectComponents, NoComponentsMeansNoNameIsFound) {
   SelectionSession t(fixtureList(), 1, 0, "1\nWATER\n?\n\n");
   SELCMP(t.session());
-  EXPECT_EQ(t.output(), kMenu + kIntro + prompt("ALIAS") + " ERROR: INVALID COMPONENT\n" + prompt("ALIAS") +
-                            " ERROR: INVALID COMPONENT\n" + prompt("ALIAS"));
+  EXPECT_EQ(t.output(), kComponentMenu + kComponentIntro + prompt("ALIAS") + " ERROR: INVALID COMPONENT\n" +
+                            prompt("ALIAS") + " ERROR: INVALID COMPONENT\n" + prompt("ALIAS"));
 }
 
 TEST(Match, PatternsAgainstOneColumn) {

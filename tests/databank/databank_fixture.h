@@ -17,6 +17,7 @@
 #include "session/run_end.h"
 #include "session/session.h"
 #include "support/session_harness.h"
+#include "support/text_columns.h"
 
 namespace tavril::testing {
 
@@ -74,13 +75,6 @@ inline void storeF64(ByteString& b, std::size_t offset, double v) {
 }
 
 inline std::string asString(const ByteString& b) { return std::string(b.begin(), b.end()); }
-
-/// A text cut or blank-padded to n characters.
-inline std::string pad(const std::string& text, std::size_t n) {
-  std::string t = text.substr(0, std::min(n, text.size()));
-  t.resize(n, ' ');
-  return t;
-}
 
 /// An integer right-aligned in w columns (the test's own writer of I fields).
 inline std::string fieldI(long long v, int w) {

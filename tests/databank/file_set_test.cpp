@@ -95,6 +95,10 @@ TEST_F(FileSetTest, SessionFilesOpenedAndDrsFileRewrittenFromItsStart) {
   EXPECT_EQ(c.s.files.names[11], "vle.ptr");
   writeDrs(c.s, "NEW\n");
   c.s.drs.flush();
+  // The new text replaces the old file when the file is closed after a search has begun, not before.
+  EXPECT_EQ(dir.read("out.drs"), "OLD LINE ONE\nOLD LINE TWO\nOLD LINE THREE\n");
+  c.s.drs.replaceOnClose();
+  c.s.drs.close();
   EXPECT_EQ(dir.read("out.drs"), "NEW\n");
   EXPECT_FALSE(dir.exists("out.drs    "));
   EXPECT_TRUE(dir.exists("scratch.tmp"));

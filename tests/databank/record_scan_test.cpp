@@ -1,11 +1,15 @@
 // The filtered scan of consecutive records (worker threads read ahead, the caller takes the records kept
 // in file order) and the record file's straight reads of runs of records underneath it.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +17,8 @@
 #include "databank/databank_fixture.h"
 #include "databank/record_file.h"
 #include "databank/record_scan.h"
+#include "threads/watchdog.h"
+#include "threads/worker_threads.h"
 
 namespace tavril::testing {
 namespace {
@@ -64,6 +70,31 @@ std::vector<std::int64_t> expectedKept(std::int64_t first, std::int64_t last, st
   return numbers;
 }
 
+/// Keeps the calling thread, and so the scans it makes, on one processor (the first it may use) while it
+/// lives.
+class OnOneProcessor {
+ public:
+  OnOneProcessor() {
+    CPU_ZERO(&before_);
+    EXPECT_EQ(::sched_getaffinity(0, sizeof before_, &before_), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+      if (CPU_ISSET(c, &before_)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    }
+    EXPECT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  }
+  ~OnOneProcessor() { ::sched_setaffinity(0, sizeof before_, &before_); }
+  OnOneProcessor(const OnOneProcessor&) = delete;
+  OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
 /// The file of kRecords records, made once.
 const std::string& manyRecords() {
   static const std::string text = asString(recordsFile(kRecords));
@@ -101,11 +132,18 @@ TEST_F(RecordScanTest, GivesTheRecordsKeptInFileOrder) {
       {"a range from record 0: no record before 1 is read", 0, 100, all, 0},
       {"an empty range", 10, 9, all, 10},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    RecordScan scan(file, c.first, c.last, [&](Bytes record) { return c.keep(getI64(record, 0)); });
-    EXPECT_EQ(scanAll(scan), c.first < 1 ? std::vector<std::int64_t>{} : expectedKept(c.first, c.last, kRecords, c.keep));
-    EXPECT_EQ(scan.end(), c.end);
+  // On one processor the caller reads the chunks itself: it needs no worker thread at all.
+  WorkerThreads noThreads(0);
+  for (const bool oneProcessor : {false, true}) {
+    std::optional<OnOneProcessor> pinned;
+    if (oneProcessor) pinned.emplace();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what + (oneProcessor ? ", on one processor" : ""));
+      RecordScan scan(file, c.first, c.last, [&](Bytes record) { return c.keep(getI64(record, 0)); }, nullptr, {},
+                      nullptr, oneProcessor ? &noThreads : nullptr);
+      EXPECT_EQ(scanAll(scan), c.first < 1 ? std::vector<std::int64_t>{} : expectedKept(c.first, c.last, kRecords, c.keep));
+      EXPECT_EQ(scan.end(), c.end);
+    }
   }
 }
 
@@ -206,26 +244,32 @@ TEST_F(RecordScanTest, FetchesForEveryRecordKeptFromTheFileAndFromAMemo) {
   };
   const auto keep = [](std::int64_t r) { return r % 7 == 1; };
   const RecordScan::Filter filter = [&](Bytes record) { return keep(getI64(record, 0)); };
-  RecordScanMemo memo;
-  memo.settleTime = std::chrono::nanoseconds(0);
-  for (const char* from : {"the file", "the memo"}) {
-    SCOPED_TRACE(from);
-    RecordScan scan(file, 1, kRecords, filter, &memo, "key", fetch);
-    std::vector<std::int64_t> numbers;
-    std::int64_t n = 0;
-    Bytes record;
-    Bytes fetched;
-    while (scan.next(n, record, fetched)) {
-      numbers.push_back(n);
-      ASSERT_TRUE(sound(n, record)) << n;
-      ASSERT_EQ(fetched.size(), static_cast<std::size_t>(8 * (n % 3))) << n;
-      for (std::size_t at = 0; at < fetched.size(); at += 8) ASSERT_EQ(getI64(fetched, at), 3 * n) << n;
+  for (const bool oneProcessor : {false, true}) {
+    std::optional<OnOneProcessor> pinned;
+    if (oneProcessor) pinned.emplace();
+    dir.write("f.sys", manyRecords());
+    ASSERT_EQ(file.open(dir.file("f.sys"), kLength), 0);
+    RecordScanMemo memo;
+    memo.settleTime = std::chrono::nanoseconds(0);
+    for (const char* from : {"the file", "the memo"}) {
+      SCOPED_TRACE(std::string(from) + (oneProcessor ? ", on one processor" : ""));
+      RecordScan scan(file, 1, kRecords, filter, &memo, "key", fetch);
+      std::vector<std::int64_t> numbers;
+      std::int64_t n = 0;
+      Bytes record;
+      Bytes fetched;
+      while (scan.next(n, record, fetched)) {
+        numbers.push_back(n);
+        ASSERT_TRUE(sound(n, record)) << n;
+        ASSERT_EQ(fetched.size(), static_cast<std::size_t>(8 * (n % 3))) << n;
+        for (std::size_t at = 0; at < fetched.size(); at += 8) ASSERT_EQ(getI64(fetched, at), 3 * n) << n;
+      }
+      EXPECT_EQ(numbers, expectedKept(1, kRecords, kRecords, keep));
+      EXPECT_EQ(scan.end(), kRecords + 1);
+      EXPECT_TRUE(memo.complete);
+      // Emptied on disk, the file cannot give its records again: the second scan has them from the memo.
+      ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), 0), 0);
     }
-    EXPECT_EQ(numbers, expectedKept(1, kRecords, kRecords, keep));
-    EXPECT_EQ(scan.end(), kRecords + 1);
-    EXPECT_TRUE(memo.complete);
-    // Emptied on disk, the file cannot give its records again: the second scan has them from the memo.
-    ASSERT_EQ(::truncate(dir.file("f.sys").c_str(), 0), 0);
   }
 }
 
@@ -240,6 +284,8 @@ TEST_F(RecordScanTest, HoldsWhatItReadsAheadWithinItsBudget) {
   constexpr std::size_t kChunkMost = RecordScan::kChunkBytes / kLength * (kLength + kFetched);
   for (const int leftAt : {0, 3000}) {
     SCOPED_TRACE(leftAt == 0 ? "read to the end" : "left before its end");
+    // A budget that holds back the worker of the caller's own chunk would leave the scan waiting for ever.
+    const Watchdog watchdog(std::chrono::seconds(30), "the scan held at its read-ahead budget");
     RecordScan scan(file, 1, kRecords, [](Bytes) { return true; }, nullptr, {}, fetch);
     std::int64_t n = 0;
     Bytes record;
@@ -260,6 +306,104 @@ TEST_F(RecordScanTest, HoldsWhatItReadsAheadWithinItsBudget) {
       EXPECT_EQ(expected, kRecords + 1);
     }
   }
+}
+
+TEST_F(RecordScanTest, AWorkerSlowAfterHandingOverItsChunkDoesNotStopTheScan) {
+  // The worker pauses after handing each of the first chunks to the caller, long enough for the caller
+  // to take every record of the chunk and hand its slot back meanwhile: the scan still reads to its end,
+  // on one worker as on several.
+  const auto every = [](std::int64_t r) { return r % 997 == 3; };
+  RecordScan::Hooks hooks;
+  hooks.chunkPublished = [](std::int64_t chunk) {
+    if (chunk < 8) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  for (const unsigned workers : {1u, 3u}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    WorkerThreads threads(workers);
+    const Watchdog watchdog(std::chrono::seconds(30), "a scan whose worker pauses after handing over its chunk");
+    RecordScan scan(file, 1, kRecords, [&](Bytes record) { return every(getI64(record, 0)); }, nullptr, {}, nullptr,
+                    &threads, &hooks);
+    EXPECT_EQ(scanAll(scan), expectedKept(1, kRecords, kRecords, every));
+    EXPECT_EQ(scan.end(), kRecords + 1);
+  }
+}
+
+TEST_F(RecordScanTest, WhatAWorkerThrowsComesOutAfterTheRecordsBeforeItsChunk) {
+  // A worker fails at one chunk (no room for the records it keeps, or a fetch that throws): the caller
+  // gets every record kept before that chunk, in order, then the worker's exception, and the scan has
+  // ended; nothing waits for ever.
+  constexpr std::int64_t kChunkRecords = RecordScan::kChunkBytes / kLength;
+  constexpr std::int64_t kLastChunk = (kRecords - 1) / kChunkRecords;
+  constexpr std::int64_t kMemoChunk = 64;  // records of a memo a worker fetches for at a time
+  const auto keep = [](std::int64_t r) { return r % 50 == 0; };
+  const RecordScan::Filter filter = [&](Bytes record) { return keep(getI64(record, 0)); };
+  enum class Where { chunkTaken, fetch, memo };
+  struct Case {
+    std::string what;
+    unsigned workers;
+    Where where;
+    std::int64_t chunk;  // the chunk that fails
+  };
+  const std::vector<Case> cases = {
+      {"the first chunk, one worker", 1, Where::chunkTaken, 0},
+      {"a chunk inside, one worker", 1, Where::chunkTaken, 5},
+      {"the first chunk, four workers", 4, Where::chunkTaken, 0},
+      {"a chunk inside, four workers", 4, Where::chunkTaken, 5},
+      {"the last chunk, four workers", 4, Where::chunkTaken, kLastChunk},
+      {"a fetch inside a chunk, four workers", 4, Where::fetch, 7},
+      {"a fetch for records of a memo, four workers", 4, Where::memo, 3},
+      {"a chunk inside, on one processor", 0, Where::chunkTaken, 5},
+      {"a fetch inside a chunk, on one processor", 0, Where::fetch, 7},
+      {"a fetch for records of a memo, on one processor", 0, Where::memo, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // No workers: the scan on one processor, where the caller reads the chunks.
+    std::optional<OnOneProcessor> pinned;
+    if (c.workers == 0) pinned.emplace();
+    WorkerThreads threads(c.workers);
+    RecordScanMemo memo;
+    memo.settleTime = std::chrono::nanoseconds(0);
+    const RecordScan::Fetch harmless = [](std::int64_t, Bytes, std::vector<std::uint8_t>&) {};
+    if (c.where == Where::memo) {
+      RecordScan first(file, 1, kRecords, filter, &memo, "key", harmless, &threads);
+      scanAll(first);
+      ASSERT_TRUE(memo.complete);
+    }
+    RecordScan::Hooks hooks;
+    if (c.where == Where::chunkTaken) {
+      hooks.chunkTaken = [&](std::int64_t chunk) {
+        if (chunk == c.chunk) throw std::bad_alloc();
+      };
+    }
+    // The fetch fails at a record kept in the middle of its chunk.
+    const std::int64_t failingRecord = c.where == Where::memo ? (c.chunk * kMemoChunk + kMemoChunk / 2 + 1) * 50
+                                                              : (c.chunk * kChunkRecords + kChunkRecords / 2) / 50 * 50;
+    const RecordScan::Fetch fetch = [&](std::int64_t n, Bytes, std::vector<std::uint8_t>&) {
+      if (n == failingRecord) throw std::runtime_error("fetch " + std::to_string(n));
+    };
+    const Watchdog watchdog(std::chrono::seconds(30), "a scan whose worker fails");
+    RecordScan scan(file, 1, kRecords, filter, c.where == Where::memo ? &memo : nullptr, "key",
+                    c.where == Where::chunkTaken ? harmless : fetch, &threads, &hooks);
+    std::vector<std::int64_t> numbers;
+    std::int64_t n = 0;
+    Bytes record;
+    std::string failure;
+    try {
+      while (scan.next(n, record)) numbers.push_back(n);
+    } catch (const std::bad_alloc&) {
+      failure = "bad_alloc";
+    } catch (const std::runtime_error& e) {
+      failure = e.what();
+    }
+    EXPECT_EQ(failure, c.where == Where::chunkTaken ? "bad_alloc" : "fetch " + std::to_string(failingRecord));
+    const std::int64_t before = c.where == Where::memo ? c.chunk * kMemoChunk * 50 : c.chunk * kChunkRecords;
+    EXPECT_EQ(numbers, expectedKept(1, before, kRecords, keep));
+    EXPECT_FALSE(scan.next(n, record)) << "a scan that failed has ended";
+  }
+  // No thread can be had for the scan at all.
+  WorkerThreads none(0);
+  EXPECT_THROW(RecordScan(file, 1, kRecords, filter, nullptr, {}, nullptr, &none), NoWorkerThread);
 }
 
 TEST(RecordFileRun, ReadsWholeRecordsStraightFromTheFile) {

@@ -4,5 +4,4 @@ list(APPEND TAVRIL_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/file_set_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_scan_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/references_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/storage_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/worker_threads_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/storage_test.cpp)

@@ -58,9 +58,7 @@ std::string componentLine(int ddb) {
 const std::string kTrailer = lines({";", "IN-UNITS  SI  TEMP=C  PRES=MMHG", ";", ";", ";"});
 
 /// The two temperature prompts, as a scripted session shows them (the answers are not echoed).
-const std::string kBounds =
-    " MAXIMUM TEMPERATURE (C) ? (RETURN FOR NONE)  \n"
-    " MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
+const std::string kBounds = boundPrompts(false);
 
 /// Heading of the HE and CPE listings.
 const std::string kListingHeading = lines({
@@ -68,8 +66,6 @@ const std::string kListingHeading = lines({
     "         DATA      NO.         AT CONSTANT    DDB SYSTEM",
     "  NO.    TYPE     POINTS          T[C]            NO. ",
     " ----   -------   ------    ----------------  ----------"});
-
-const std::string kPrompt = " ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n";
 
 /// The listing's head of a component-set group.
 std::string groupHead(int size, const std::vector<int>& ddb) {
@@ -223,10 +219,10 @@ TEST(ExcessSession, BoundsListingAndDataGroups) {
                   // The point count is the system record's: data set 2 is listed with 9 and written with 4.
                   lines({"   1      T X        3        T =    25.00          1",
                          "   2      T X        9        T =    50.00          2"}) +
-                  kPrompt + groupHead(1, {1, 2, 3}) + kListingHeading +
-                  lines({"   1      T X        1        T =    30.00          4"}) + kPrompt +
+                  kSelectPrompt + groupHead(1, {1, 2, 3}) + kListingHeading +
+                  lines({"   1      T X        1        T =    30.00          4"}) + kSelectPrompt +
                   groupHead(1, {5, 4, 3, 2, 1}) + kListingHeading +
-                  lines({"   1      T X        2        T =    40.00          5"}) + kPrompt +
+                  lines({"   1      T X        2        T =    40.00          5"}) + kSelectPrompt +
                   lines({"", " TOTAL OF     4 " + c.bank.name + " DATA SET(S) FOUND IN DDB ",
                          "              4 DATA SET(S) WRITTEN TO FILE."}));
     EXPECT_EQ(after(dir.read("drs.inp"), ";--"), separatorAndCount(c.bank, 4) + padded(c.groups) + kTrailer);
@@ -302,7 +298,7 @@ TEST(ExcessSession, TemperatureBounds) {
     if (!c.found.empty()) {
       std::vector<std::string> rows;
       for (std::size_t i = 0; i < c.found.size(); ++i) rows.push_back(row(i + 1, c.found[i]));
-      EXPECT_EQ(slice(r.output, kListingHeading, kPrompt), kListingHeading + lines(rows) + kPrompt);
+      EXPECT_EQ(slice(r.output, kListingHeading, kSelectPrompt), kListingHeading + lines(rows) + kSelectPrompt);
     }
     EXPECT_NE(r.output.find(lines({" TOTAL OF     " + std::to_string(c.found.size()) + " " + c.bank.name +
                                        " DATA SET(S) FOUND IN DDB ",
@@ -368,8 +364,8 @@ TEST(ExcessSession, DataSetsBeyondWhatTheProgramHoldsAreRefused) {
     EXPECT_EQ(slice(r.output, " MAXIMUM TEMPERATURE", "FOUND FOR THE COMPONENTS SPECIFIED\n"),
               kBounds + lines(c.scan) + "\n" + " TOTAL OF     " + found + " " + c.bank.code +
                   " DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED\n");
-    EXPECT_EQ(slice(r.output, kPrompt, "WRITTEN TO FILE.\n"),
-              kPrompt + lines(c.writing) +
+    EXPECT_EQ(slice(r.output, kSelectPrompt, "WRITTEN TO FILE.\n"),
+              kSelectPrompt + lines(c.writing) +
                   lines({"", " TOTAL OF     " + found + " " + c.bank.name + " DATA SET(S) FOUND IN DDB ",
                          "              2 DATA SET(S) WRITTEN TO FILE."}));
     // Nothing of the refused data sets reaches the file, and the data groups are numbered without a gap.

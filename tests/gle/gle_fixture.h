@@ -57,14 +57,6 @@ inline std::string drsGleSlice(const std::string& drs) {
   return drs.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
 }
 
-/// The four bound prompts, the last one still waiting on its line.
-inline std::string boundPrompts() {
-  return " MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE)  \n"
-         " MINIMUM PRESSURE (MM HG) ? (RETURN FOR NONE)  \n"
-         " MAXIMUM TEMPERATURE (C) ? (RETURN FOR NONE)  \n"
-         " MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
-}
-
 /// "TOTAL OF n GLE DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED" with its empty line.
 inline std::string listingTotal(int found) {
   std::string n = std::to_string(found);
@@ -84,9 +76,6 @@ inline std::string groupHead(int size, const std::vector<std::string>& component
   text += " ----   -----  ------   ---------------   -------------------------  ----------\n";
   return text;
 }
-
-inline const std::string kSelectPrompt =
-    " ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n";
 
 /// The console summary of a GLE search.
 inline std::string searchSummary(int found, int written) {

@@ -48,13 +48,13 @@ TEST(GleSession, BoundsAndWriterModesOneAndThree) {
 
   const std::string group = groupHead(2, {kListCo2, kListWater});
   EXPECT_EQ(searchConsole(r.output, 1),
-            boundPrompts() + "     * DATA SET     2 PRESSURE OUTSIDE UPPER BOUND\n" +
+            boundPrompts(true) + "     * DATA SET     2 PRESSURE OUTSIDE UPPER BOUND\n" +
                 "     * DATA SET     3 TEMP. OR PRES. OUTSIDE BOUND\n" + listingTotal(2) + group +
                 "   1     X T      2      P =    760.00     T =     10.0 -     25.0         1\n"
                 "   2     X T      2      PI=      0.00     T =     20.0 -     30.0         4\n" +
                 kSelectPrompt + searchSummary(2, 2));
   EXPECT_EQ(searchConsole(r.output, 2),
-            boundPrompts() + "     * DATA SET     1 PRESSURE OUTSIDE UPPER BOUND\n" +
+            boundPrompts(true) + "     * DATA SET     1 PRESSURE OUTSIDE UPPER BOUND\n" +
                 "     * DATA SET     1 PRESSURE OUTSIDE LOWER BOUND\n" +
                 "     * DATA SET     2 PRESSURE OUTSIDE UPPER BOUND\n" +
                 "     * DATA SET     2 PRESSURE OUTSIDE LOWER BOUND\n" +
@@ -110,7 +110,7 @@ TEST(GleSession, ConversionsAndWriterModeTwo) {
   ASSERT_EQ(r.status, 0) << r.output;
 
   EXPECT_EQ(searchConsole(r.output, 1),
-            boundPrompts() + listingTotal(7) + groupHead(5, {kListCo2, kListWater}) +
+            boundPrompts(true) + listingTotal(7) + groupHead(5, {kListCo2, kListWater}) +
                 "   1     X PI     4      T =     25.00     PI=    760.0 -   1520.0         1\n"
                 "   2     X T      2      P =    760.00     T =     25.0 -     25.0         2\n"
                 "   3     X T      2      PI=    500.00     T =     20.0 -     30.0         3\n"
@@ -198,8 +198,8 @@ TEST(GleSession, LiquidVolumesAndSecondSearch) {
                               "   1     X T      1      PI=    760.00     T =     25.0 -     25.0         3\n"
                               "   2     X T      1      PI=    760.00     T =     25.0 -     25.0         4\n" +
                               kSelectPrompt;
-  EXPECT_EQ(searchConsole(r.output, 1), boundPrompts() + listing + searchSummary(4, 3));
-  EXPECT_EQ(searchConsole(r.output, 2), boundPrompts() + listing + searchSummary(4, 1));
+  EXPECT_EQ(searchConsole(r.output, 1), boundPrompts(true) + listing + searchSummary(4, 3));
+  EXPECT_EQ(searchConsole(r.output, 2), boundPrompts(true) + listing + searchSummary(4, 1));
 
   const std::vector<std::string> water = {
       "  SYSTEM-DEF  TPX   C1  C2   PROP-LIST = HNRYMX", kBinaryHenryHeading,
@@ -308,7 +308,8 @@ TEST(GleSession, RefusedDataSetsAndDamagedDirectory) {
       dir, withEnd(choose({"3", "1", "2", "4", "5"}) + Answers{"5", "Y", "Y", "", "", "", "", "ALL"}));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(searchConsole(r.output, 1),
-            boundPrompts() + " * COMPONENT PROPERTY FILE ENDS AT RECORD      24; LATER DIRECTORY ENTRIES ARE NOT READ\n" +
+            boundPrompts(true) +
+                " * COMPONENT PROPERTY FILE ENDS AT RECORD      24; LATER DIRECTORY ENTRIES ARE NOT READ\n" +
                 " * GLE DATA SET     2 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED\n" +
                 " * GLE DATA SET     3 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED\n" +
                 " * GLE DATA SET     4 SKIPPED: DATA BLOCK TOO LARGE OR DAMAGED\n" +

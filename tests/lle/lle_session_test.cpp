@@ -7,6 +7,7 @@
 
 #include "support/session_harness.h"
 #include "support/session_text.h"
+#include "support/text_columns.h"
 
 namespace tavril::testing {
 namespace {
@@ -28,11 +29,6 @@ lle:
     - {number: 1, journal: 1, text: "SMITH J.@ 1 (1990) 1"}
   datasets:
 )";
-
-std::string right(std::int64_t v, std::size_t w) {
-  std::string s = std::to_string(v);
-  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
-}
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
@@ -60,7 +56,7 @@ LleRun runLle(const std::string& datasets, const std::vector<std::int64_t>& ddbs
   RunResult r = runTavril(dir, answers);
   LleRun run;
   run.status = r.status;
-  const std::string prompt = "MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
+  const std::string& prompt = kMinTemperatureBound;
   const std::string summaryEnd = " DATA SET(S) WRITTEN TO FILE.\n";
   const std::size_t from = r.output.rfind(prompt);
   const std::size_t to = r.output.find(summaryEnd, from == std::string::npos ? 0 : from);
@@ -80,7 +76,6 @@ const std::string kLleHeading =
     " \n" + blanks(9) + "DATA" + blanks(6) + "NO." + blanks(13) + "DATA RANGE" + blanks(10) + "DDB SYSTEM\n" +
     blanks(2) + "NO." + blanks(4) + "TYPE" + blanks(5) + "POINTS" + blanks(14) + "T[C]" + blanks(17) + "NO. \n" +
     " ---- " + "  -------   ------    -------------------------  ----------\n";
-const std::string kPagePrompt = " ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n";
 
 const std::vector<std::string> kComponentRows = {
     "     WATER            WATER                                 1\n",
@@ -101,7 +96,7 @@ std::string groupPage(const std::vector<std::int64_t>& ddbs, const std::vector<s
   for (std::int64_t d : ddbs) text += kComponentRows[static_cast<std::size_t>(d - 1)];
   text += "\n SELECT THE DATA SET(S) TO BE WRITTEN TO THE DRS INPUT FILE\n" + kLleHeading;
   for (std::size_t i = 0; i < rows.size(); ++i) text += " " + right(static_cast<std::int64_t>(i + 1), 3) + rows[i] + "\n";
-  return text + kPagePrompt;
+  return text + kSelectPrompt;
 }
 
 std::string summary(std::int64_t found, std::int64_t written) {

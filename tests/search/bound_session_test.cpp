@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing {
 namespace {
-
-const std::string kMaxPressure = " MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ";
-const std::string kMinPressure = " MINIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ";
-const std::string kMaxTemperature = " MAXIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
-const std::string kMinTemperature = " MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
 
 struct Case {
   const char* bank;
@@ -47,12 +43,12 @@ std::vector<std::string> sessionAnswers(const Case& c, bool typo, bool cut) {
 
 TEST(BoundPrompts, AnAnswerThatIsNotANumberIsAskedAgainInEveryDatabank) {
   const std::vector<Case> cases = {
-      {"VLE", "1", {"", ""}, {"1E6", "", "", ""}, 0, "abc", kMaxPressure, {"ALL"}},
-      {"LLE", "2", {"", ""}, {"", "", "", "-100"}, 3, "-100 C", kMinTemperature, {"ALL"}},
-      {"HE", "3", {"", ""}, {"1000", ""}, 0, "760 mmHg", kMaxTemperature, {"ALL"}},
-      {"ACT", "4", {""}, {"", "-50"}, 1, "minus 50", kMinTemperature, {"ALL", "ALL", "ALL", "N"}},
-      {"GLE", "5", {"", ""}, {"", "0.5", "", ""}, 1, "1/2", kMinPressure, {"ALL"}},
-      {"CPE", "6", {"", ""}, {"1000", ""}, 0, "1,000", kMaxTemperature, {"ALL"}},
+      {"VLE", "1", {"", ""}, {"1E6", "", "", ""}, 0, "abc", kMaxPressureBound, {"ALL"}},
+      {"LLE", "2", {"", ""}, {"", "", "", "-100"}, 3, "-100 C", kMinTemperatureBound, {"ALL"}},
+      {"HE", "3", {"", ""}, {"1000", ""}, 0, "760 mmHg", kMaxTemperatureBound, {"ALL"}},
+      {"ACT", "4", {""}, {"", "-50"}, 1, "minus 50", kMinTemperatureBound, {"ALL", "ALL", "ALL", "N"}},
+      {"GLE", "5", {"", ""}, {"", "0.5", "", ""}, 1, "1/2", kMinPressureBound, {"ALL"}},
+      {"CPE", "6", {"", ""}, {"1000", ""}, 0, "1,000", kMaxTemperatureBound, {"ALL"}},
   };
   TempDir dir;
   buildBank(dir, demoBankSource());

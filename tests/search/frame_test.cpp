@@ -15,18 +15,10 @@
 #include "session/session.h"
 #include "support/session_harness.h"
 #include "support/session_text.h"
+#include "support/text_columns.h"
 
 namespace tavril::testing {
 namespace {
-
-std::string sp(std::size_t n) { return std::string(n, ' '); }
-
-/// Repeats a text n times.
-std::string times(const std::string& text, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += text;
-  return s;
-}
 
 /// A session whose DRS input file and scratch file live in a temporary directory.
 class CopySession {
@@ -255,12 +247,12 @@ TEST(AskBound, BlankOrZeroGivesTheDefaultAndOnlyTenColumnsCount) {
     std::ostringstream out;
     auto s = std::make_unique<Session>(in, out);
     EXPECT_EQ(askBound(*s, kMinTemperaturePrompt, kDefault), t.expected);
-    EXPECT_EQ(out.str(), " \n MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ");
+    EXPECT_EQ(out.str(), " \n" + kMinTemperatureBound);
   }
 }
 
 TEST(AskBound, AnAnswerThatIsNotANumberIsAnsweredWithBadInputAndTheBoundIsAskedAgain) {
-  const std::string step = " \n MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ";
+  const std::string step = " \n" + kMaxPressureBound;
   const std::string again = " BAD INPUT\n" + step;
   struct Case {
     std::string input;
@@ -285,7 +277,7 @@ TEST(AskBound, AnAnswerThatIsNotANumberIsAnsweredWithBadInputAndTheBoundIsAskedA
 }
 
 TEST(AskBound, TheEndOfInputEndsTheRunAsAtAnyPrompt) {
-  const std::string step = " \n MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ";
+  const std::string step = " \n" + kMaxPressureBound;
   for (const std::string input : {"", "ABC\n"}) {
     SCOPED_TRACE("input \"" + input + "\"");
     std::istringstream in(input);

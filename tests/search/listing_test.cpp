@@ -14,11 +14,11 @@
 #include "session/run_end.h"
 #include "session/session.h"
 #include "support/session_harness.h"
+#include "support/session_text.h"
+#include "support/text_columns.h"
 
 namespace tavril::testing {
 namespace {
-
-std::string sp(std::size_t n) { return std::string(n, ' '); }
 
 /// The pieces joined: one line of expected text, written field by field.
 std::string cat(std::initializer_list<std::string> pieces) {
@@ -116,8 +116,6 @@ const std::string kEthanolLine = cat({sp(5), pad("ETHANOL", 16), " ", pad("ETHYL
 const std::string kMethanolLine = cat({sp(5), pad("METHANOL", 16), " ", pad("METHYL ALCOHOL", 32), " ", "     5"}) + "\n";
 const std::string kEmptySlotLine = cat({sp(5), sp(16), " ", sp(32), " ", "     0"}) + "\n";
 
-const std::string kPrompt = " ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n";
-
 const std::string kVleHeading = lines({
     " ",
     cat({sp(8), "DATA     NO.", sp(6), "AT CONSTANT", sp(12), "DATA RANGE", sp(10), "DDB SYSTEM"}),
@@ -159,7 +157,7 @@ template <typename DataSetOfRow>
 std::string vlePage(std::int64_t first, std::int64_t last, DataSetOfRow dataSetOfRow) {
   std::string s = kVleHeading;
   for (std::int64_t r = first; r <= last; ++r) s += vleRow(r, dataSetOfRow(r));
-  return s + kPrompt;
+  return s + kSelectPrompt;
 }
 
 /// n binary entries of water and ethanol, data sets 101, 102, ...
@@ -223,15 +221,15 @@ TEST(Selds, ChecksTheNumbersOfAnAnswerInTheOrderTyped) {
       {"3 1 1 3", "3 1 1 3\n\n", page1 + twice3 + twice1 + page2, {3, 1, 0, 0}},
       {"3 1 3", "3 1 3\n\n", page1 + twice3 + page2, {3, 1, 0}},
       // The repeated 3 is reported before 99 rejects the whole answer.
-      {"3 99 3", "3 99 3\n2\n\n", page1 + twice3 + notInList(" 99") + kPrompt + page2, {2}},
+      {"3 99 3", "3 99 3\n2\n\n", page1 + twice3 + notInList(" 99") + kSelectPrompt + page2, {2}},
       {"12 and 0 are not on the first page", "12\n0\n10\n12 11\n",
-       page1 + notInList(" 12") + kPrompt + notInList("  0") + kPrompt + page2, {10, 12, 11}},
-      {"a number of another page", "\n1\nALL\n", page1 + page2 + notInList("  1") + kPrompt, {11, 12}},
-      {"a letter reads as 0", "Q\n\n\n", page1 + notInList("  0") + kPrompt + page2, {}},
-      {"a number too wide for its field", "1000\n\n\n", page1 + notInList("***") + kPrompt + page2, {}},
+       page1 + notInList(" 12") + kSelectPrompt + notInList("  0") + kSelectPrompt + page2, {10, 12, 11}},
+      {"a number of another page", "\n1\nALL\n", page1 + page2 + notInList("  1") + kSelectPrompt, {11, 12}},
+      {"a letter reads as 0", "Q\n\n\n", page1 + notInList("  0") + kSelectPrompt + page2, {}},
+      {"a number too wide for its field", "1000\n\n\n", page1 + notInList("***") + kSelectPrompt + page2, {}},
       {"separators", ",1,2//3 \n\n", page1 + page2, {1, 2, 3}},
       // A word beginning with A that is not ALL repeats the prompt alone.
-      {"ALPHA", "ALPHA\n1\n\n", page1 + kPrompt + page2, {1}},
+      {"ALPHA", "ALPHA\n1\n\n", page1 + kSelectPrompt + page2, {1}},
       {"all in lower case", "all\n\n", page1 + page2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       // X ends the group: its second page is not shown.
       {"X", "X\n", page1, {}},
@@ -252,7 +250,7 @@ TEST(Selds, AllSelectsOnlyThePageShown) {
   EXPECT_EQ(l.run("VLE", binaryEntries(25)), expected);
   EXPECT_EQ(l.output(), totalLine(25, "VLE") + groupHead(25, kWaterLine + kEthanolLine) + vlePage(1, 10, dataSetOfRow) +
                             vlePage(11, 25, dataSetOfRow) +
-                            " NO.   3 IS NOT IN THE DATA SET LIST, SELECT AGAIN\n" + kPrompt);
+                            " NO.   3 IS NOT IN THE DATA SET LIST, SELECT AGAIN\n" + kSelectPrompt);
 }
 
 TEST(Selds, XSkipsTheRestOfTheGroupAndSelectionsArePermutationPositions) {
@@ -370,7 +368,7 @@ TEST(Selds, EveryHeadingFamilyAndRowLayout) {
                            groupHead(static_cast<std::int64_t>(t.entries.size()), kWaterLine + kEthanolLine) +
                            t.heading;
     for (const auto& r : t.rows) expected += r + "\n";
-    EXPECT_EQ(l.output(), expected + kPrompt);
+    EXPECT_EQ(l.output(), expected + kSelectPrompt);
   }
 }
 

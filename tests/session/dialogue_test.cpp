@@ -22,6 +22,8 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 const std::string kDeadLoopLine = " **** TEMINAL ERROR  ****  DEAD-LOOP FOR INPUT\n";
+// The question ASKYN is asked for: the dialogue's answerer reads the next line whatever it is.
+const Question kQuestion{QuestionKind::moreComponents};
 
 // ---------------------------------------------------------------------------------------------------
 // ASKYN
@@ -68,7 +70,7 @@ TEST(Askyn, AnswersDefaultsAndComments) {
     std::ostringstream out;
     Console console(in, out);
     std::int64_t retry = 3;
-    YesNo r = ASKYN(console, c.defaultAnswer, retry);
+    YesNo r = ASKYN(console, c.defaultAnswer, retry, kQuestion);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.answer, c.answer);
     EXPECT_EQ(retry, c.status == 0 ? 0 : 4);
@@ -85,7 +87,7 @@ int askLikeACaller(Console& console, std::int64_t& retry, bool& answer) {
   console.write("PROMPT ");
   for (;;) {
     ++calls;
-    YesNo r = ASKYN(console, 1, retry);
+    YesNo r = ASKYN(console, 1, retry, kQuestion);
     if (r.status == 0) {
       answer = r.answer;
       return calls;
@@ -136,7 +138,7 @@ TEST(Askyn, TheCounterIsTheCallersAcrossQuestions) {
   std::ostringstream out;
   Console console(in, out);
   std::int64_t retry = 5;
-  EXPECT_THROW(ASKYN(console, 1, retry), RunEnd);
+  EXPECT_THROW(ASKYN(console, 1, retry, kQuestion), RunEnd);
   EXPECT_EQ(out.str(), kDeadLoopLine);
 }
 
@@ -148,7 +150,7 @@ TEST(Askyn, EndOfInputWhileAnAnswerIsPending) {
     Console console(in, out);
     std::int64_t retry = 0;
     try {
-      ASKYN(console, 1, retry);
+      ASKYN(console, 1, retry, kQuestion);
       FAIL() << "no end of the run";
     } catch (const RunEnd& end) {
       EXPECT_STREQ(end.what(), " END OF INPUT WHILE AN ANSWER IS PENDING");
@@ -162,8 +164,8 @@ TEST(Askyn, LastLineWithoutLineEndIsAnAnswer) {
   std::ostringstream out;
   Console console(in, out);
   std::int64_t retry = 0;
-  EXPECT_EQ(ASKYN(console, 1, retry).status, -1);
-  YesNo r = ASKYN(console, 1, retry);
+  EXPECT_EQ(ASKYN(console, 1, retry, kQuestion).status, -1);
+  YesNo r = ASKYN(console, 1, retry, kQuestion);
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(r.answer);
 }

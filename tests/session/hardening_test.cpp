@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/session_harness.h"
+#include "support/session_text.h"
 
 namespace tavril::testing {
 namespace {
@@ -436,7 +437,7 @@ TEST_F(HardeningTest, OutputFilesThatCannotBeWritten) {
     return full.console.substr(0, at == std::string::npos ? 0 : at + text.size());
   };
   // The VLE search's listing prompt: its data groups are copied into the DRS input file after it.
-  const std::string vleListed = consoleTo(" ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n");
+  const std::string vleListed = consoleTo(kSelectPrompt);
   // The DRS input file before the VLE data groups are copied into it: the header paragraphs, the
   // separator and the number-selected line.
   const std::string beforeVleGroups = fullDrs.substr(0, fullDrs.find("; NUMBER OF VLE DATA SET(S) SELECTED =    2\n") + 44);
@@ -463,11 +464,13 @@ TEST_F(HardeningTest, OutputFilesThatCannotBeWritten) {
   const std::vector<Case> cases = {
       {6, "", vleListed + " ERROR: DRS INPUT FILE /dev/full CANNOT BE WRITTEN (NO SPACE LEFT ON DEVICE)\n", ""},
       {7, "", full.console, fullDrs, 0},
-      // The first answer cannot be logged: nothing has been written to the DRS input file yet.
+      // The first answer cannot be logged: the run ends before its first search, and the DRS input file
+      // of the run before (the whole one) stays as it was.
       {9, "", consoleTo(" ENTER 1, 2, ..., OR 5 TO SELECT, 0 TO CONTINUE: ") +
-                  "\n ERROR: LOG FILE /dev/full CANNOT BE WRITTEN (NO SPACE LEFT ON DEVICE)\n", ""},
+                  "\n ERROR: LOG FILE /dev/full CANNOT BE WRITTEN (NO SPACE LEFT ON DEVICE)\n", fullDrs},
+      // The new DRS input file cannot be written whole: the previous one stays, whole.
       {0, "trap \"\" XFSZ; ulimit -f " + std::to_string(kLimitBlocks) + "; exec \"$0\"",
-       vleListed + " ERROR: DRS INPUT FILE drs.inp CANNOT BE WRITTEN (FILE TOO LARGE)\n", fullDrs.substr(0, kLimitBlocks * 512)},
+       vleListed + " ERROR: DRS INPUT FILE drs.inp CANNOT BE WRITTEN (FILE TOO LARGE)\n", fullDrs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line == 0 ? "file size limit" : "name-file line " + std::to_string(c.line) + " is /dev/full");

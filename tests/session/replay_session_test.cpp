@@ -3,9 +3,15 @@
 // replayed from its own log file leaves that file as it is.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "support/session_harness.h"
 
@@ -72,6 +78,43 @@ TEST(SessionLog, HoldsEveryAnswerAsReadAndReplaysTheSession) {
     EXPECT_EQ(copy.read("tavril.log"), c.log);
     EXPECT_EQ(fs::last_write_time(copy.file("tavril.log")), logTime);
   }
+}
+
+// The log is written out after each answer, not when the session ends: a session broken off (killed,
+// the machine down) still leaves every answer it read. The answers go through a pipe one at a time;
+// before the next is sent, the log on disk holds every answer so far while the session waits.
+TEST(SessionLog, HoldsEachAnswerWhileTheSessionWaitsForTheNext) {
+  const std::string demo = demoAnswers();
+  TempDir dir;
+  buildBank(dir, demoBankSource());
+  // A session that ends before its answers do must fail the test, not end it with SIGPIPE.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  FILE* session = popen(("cd '" + dir.path() + "' && exec timeout 60 '" TAVRIL_BIN "' >console.txt 2>&1").c_str(), "w");
+  ASSERT_NE(session, nullptr);
+  std::size_t sent = 0;
+  int line = 0;
+  while (sent < demo.size()) {
+    const std::size_t end = demo.find('\n', sent) + 1;
+    ++line;
+    if (std::fwrite(demo.data() + sent, 1, end - sent, session) != end - sent || std::fflush(session) != 0) {
+      ADD_FAILURE() << "the session stopped reading before answer " << line;
+      break;
+    }
+    sent = end;
+    const std::string expected = demo.substr(0, sent);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (dir.read("tavril.log") != expected && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (dir.read("tavril.log") != expected) {
+      ADD_FAILURE() << "10 s after answer " << line << " the log holds:\n" << dir.read("tavril.log");
+      break;
+    }
+  }
+  const int status = pclose(session);
+  std::signal(SIGPIPE, previous);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << dir.read("console.txt");
+  EXPECT_EQ(dir.read("tavril.log"), demo);
 }
 
 TEST(SessionLog, ASessionCutShortGoesOnWithTheAnswersAddedToItsLog) {

@@ -30,4 +30,22 @@ std::string after(const std::string& text, const std::string& from);
 /// the DRS input file.
 std::string padded(const std::vector<std::string>& lines);
 
+/// The question under a listing of data sets, for the ones to write.
+inline const std::string kSelectPrompt =
+    " ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n";
+
+/// The questions for the bounds of a search, as their layouts write them (the frame ends the line before
+/// each).
+inline const std::string kMaxPressureBound = " MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ";
+inline const std::string kMinPressureBound = " MINIMUM PRESSURE (MM HG) ? (RETURN FOR NONE) ";
+inline const std::string kMaxTemperatureBound = " MAXIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
+inline const std::string kMinTemperatureBound = " MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
+
+/// The bound questions of a search as a scripted session shows them (the answers are not echoed), the
+/// last one still waiting on its line: the pressure bounds when `pressure`, then the temperature bounds.
+inline std::string boundPrompts(bool pressure) {
+  const std::string temperature = kMaxTemperatureBound + " \n" + kMinTemperatureBound;
+  return pressure ? kMaxPressureBound + " \n" + kMinPressureBound + " \n" + temperature : temperature;
+}
+
 }  // namespace tavril::testing

@@ -42,6 +42,7 @@ struct Case {
   const char* name;
   std::string source;
   std::vector<std::string> lines;  // behind "tavril-bank: bad.yaml:"
+  std::vector<std::string> notes = {};  // what check alone says besides (the build gives no notes)
 };
 
 std::string expected(const std::vector<std::string>& lines) {
@@ -61,7 +62,15 @@ void expectFindings(const ScratchDir& dir, const Case& c, int status) {
   EXPECT_EQ(fs::exists(dir / "out" / "TAVRIL.NAM"), status == 0);
   const RunResult checked = runIn(dir, "check bad.yaml");
   EXPECT_EQ(checked.status, status);
-  EXPECT_EQ(checked.err, expected(c.lines));
+  // The notes among the lines, in line order (a note after the findings of its own line).
+  std::vector<std::string> all = c.lines;
+  for (const std::string& n : c.notes) {
+    const auto line = [](const std::string& l) { return std::stoi(l); };
+    auto at = all.begin();
+    while (at != all.end() && line(*at) <= line(n)) ++at;
+    all.insert(at, n);
+  }
+  EXPECT_EQ(checked.err, expected(all));
 }
 
 std::string points(int n, const std::string& one) {
@@ -88,6 +97,11 @@ TEST(BankCheck, ErrorsRefuseTheBuildWithOneLineEach) {
       {"mole fractions adding up to more than 1",
        bank("he", "    - {components: [1, 2, 3], temperature: 25, reference: 1, points: [[0.7, 0.5, 100]]}\n"),
        {"13: error: HE data set 1 point 1: x1 + x2 = 1.2 is above 1"}},
+      // Rounding may take a sum past 1 by 1e-4 at most: 1.0005 is refused, 1.00005 passes.
+      {"mole fractions adding up to just above 1, either side of the rounding allowed",
+       bank("he", "    - {components: [1, 2, 3], temperature: 25, reference: 1, points: [[0.5, 0.5005, 100]]}\n"
+                  "    - {components: [1, 2, 3], temperature: 25, reference: 1, points: [[0.5, 0.50005, 100]]}\n"),
+       {"13: error: HE data set 1 point 1: x1 + x2 = 1.0005 is above 1"}},
       {"LLE amounts in mole percent",
        bank("lle", "    - components: [1, 2, 4]\n      reference: 1\n      points:\n"
                    "        - {mask: 3, t: 25, phases: [[120, 0], [60, 50]]}\n"),
@@ -99,7 +113,8 @@ TEST(BankCheck, ErrorsRefuseTheBuildWithOneLineEach) {
                        "    - {components: [1, 2], kind: 1, fixed: .inf, reference: 1, points: [[0.5, .nan, 50]]}\n"
                        "journals: [{number: 1, name: J}]\n"),
        {"2: error: component 1 tc is .nan", "3: error: component 2 property pc is -.inf",
-        "7: error: VLE data set 1 fixed is .inf", "7: error: VLE data set 1 point 1: y1 is .nan"}},
+        "7: error: VLE data set 1 fixed is .inf", "7: error: VLE data set 1 point 1: y1 is .nan"},
+       {"7: note: VLE data set 1 not compared with vapour pressures: a component of it has no Antoine set 1"}},
       {"references",
        kHead + "act:\n  references:\n    - {number: 2, journal: 0, text: \"NOT USED@\"}\n"
                "    - {number: 3, journal: 4, text: \"AUTHOR B.@ 2 (2001) 2\"}\n    - {number: 4, journal: 1, text: \"NO MARK\"}\n"
@@ -120,10 +135,15 @@ TEST(BankCheck, ErrorsRefuseTheBuildWithOneLineEach) {
            "lle:\n  datasets:\n    - {components: [1, 2, 3, 4, 5], reference: 1, points: []}\n",
        {"13: error: VLE data set 1 has 5 components; the program holds VLE data sets of 2 to 4",
         "16: error: LLE data set 1 has 5 components; the program holds LLE data sets of 2 to 4",
-        "16: error: LLE data set 1 cites reference 1, which no LLE reference defines"}},
+        "16: error: LLE data set 1 cites reference 1, which no LLE reference defines"},
+       {"13: note: VLE data set 1 not compared with vapour pressures: a component of it has no Antoine set 1"}},
       {"more points than the program holds",
        bank("cpe", "    - {components: [1, 2], temperature: 25, reference: 1, points: " + points(151, "[0.5, -1]") + "}\n"),
        {"13: error: CPE data set 1 has 151 points; the program holds at most 150"}},
+      {"as many points as the program holds, and one more",
+       bank("cpe", "    - {components: [1, 2], temperature: 25, reference: 1, points: " + points(150, "[0.5, -1]") + "}\n" +
+                   "    - {components: [1, 2], temperature: 25, reference: 1, points: " + points(151, "[0.5, -1]") + "}\n"),
+       {"14: error: CPE data set 2 has 151 points; the program holds at most 150"}},
       {"VLE kind", bank("vle", "    - {components: [1, 2], kind: 12, fixed: 760, reference: 1, points: [[0.5, 0.5, 90]]}\n"),
        {"13: error: VLE data set 1 has kind 12; the program interprets the VLE kinds 1 to 9"}},
       {"GLE codes",
@@ -208,14 +228,15 @@ TEST(BankCheck, WarningsArePrintedAndTheBuildGoesOn) {
       {"kind 9", bank("vle", "    - {components: [2, 1], kind: 9, reference: 1, points: [[0.5, 0.6, 20, 50], [0.5, 0.6, 100, 50]]}\n"),
        {"13: warning: VLE data set 1 point 1: P = 20 mmHg is far below the pure components' vapour pressures at "
         "50.00 °C (92.79 to 221.1 mmHg); points that far off: 1 of 2"}},
-      // Without Antoine constants (component 3) no fixed value is looked at.
+      // Without Antoine constants of every component (3 and 4 have none) no fixed value is looked at.
       {"kind 6, no fixed pressure",
        bank("vle", "    - {components: [2, 1], kind: 6, fixed: 760, reference: 1, points: [[0.5, 0.6, 0]]}\n"
                    "    - {components: [2, 1], kind: 2, points: [[0.5, 0.6, 80]]}\n"
                    "    - {components: [3, 4], kind: 1, points: [[0.5, 0.6, 80]]}\n"),
        {"13: warning: VLE data set 1 is of kind 6 (x and y at a fixed pressure, no temperatures), which the program "
         "never lists",
-        "14: warning: VLE data set 2 holds the pressure fixed at 0 mmHg"}},
+        "14: warning: VLE data set 2 holds the pressure fixed at 0 mmHg"},
+       {"15: note: VLE data set 3 not compared with vapour pressures: a component of it has no Antoine set 1"}},
       {"lower-case texts",
        "components:\n  - {ddb: 1, alias: WATER}\n  - {ddb: 2, alias: Chloroform, name: CHLOROFORM, formula: CHCl3}\n",
        {"3: warning: component 2 alias 'Chloroform' has lower-case letters; answers are upper-cased, so it can never "
@@ -225,6 +246,14 @@ TEST(BankCheck, WarningsArePrintedAndTheBuildGoesOn) {
       {"LLE pressure in mmHg", bank("lle", "    - {components: [1, 2], reference: 1, pressure: 760, points: [{mask: 3, t: 25, phases: [[98.1], [51.2]]}]}\n"),
        {"13: warning: LLE data set 1 pressure 760 kPa looks like a pressure in mmHg (760 mmHg is 101.325 kPa); LLE "
         "pressures are stored in kPa"}},
+      // The third data set repeats the first (the second differs in one value, the fourth in its
+      // temperature): a regression would weigh the repeated points twice.
+      {"a data set held twice",
+       bank("he", "    - {components: [1, 2], temperature: 25, reference: 1, points: [[0.2, 500], [0.6, 300]]}\n"
+                  "    - {components: [1, 2], temperature: 25, reference: 1, points: [[0.2, 500], [0.6, 301]]}\n"
+                  "    - {components: [1, 2], temperature: 298.15 K, reference: 1, points: [[0.2, 500], [0.6, 300]]}\n"
+                  "    - {components: [1, 2], temperature: 30, reference: 1, points: [[0.2, 500], [0.6, 300]]}\n"),
+       {"15: warning: HE data set 3 holds the same reference, components and points as HE data set 1"}},
       // A Bunsen coefficient (quantity 50) needs the liquid volume of every component; carbon dioxide has no
       // critical constants here.
       {"GLE without liquid volumes",
@@ -243,6 +272,33 @@ TEST(BankCheck, WarningsArePrintedAndTheBuildGoesOn) {
     EXPECT_FALSE(fs::exists(dir / "strict"));
     EXPECT_EQ(runIn(dir, "check --strict bad.yaml").status, 1);
   }
+}
+
+// The vapour-pressure comparison needs the constants of every component: ethanol's alone (78.5 mmHg at
+// 30 C) would call Pemberton and Mash's 4.413 kPa-as-mmHg point far below and a sound point (33.1 mmHg,
+// water's side) far off too. Sets with a component without constants are counted in one note, which
+// --strict does not refuse; the set with both components' constants is still compared.
+TEST(BankCheck, VapourPressuresAreComparedOnlyWhereEveryComponentHasThem) {
+  ScratchDir dir;
+  writeText(dir / "bad.yaml",
+            bank("vle", "    - {components: [2, 3], kind: 1, fixed: 303.15, reference: 1, points: [[0.00435, 0.0412, 33.1]]}\n"
+                        "    - {components: [3, 2], kind: 1, fixed: 303.15, reference: 1, points: [[0.5, 0.6, 4.413]]}\n"
+                        "    - {components: [2, 1], kind: 1, fixed: 303.15, reference: 1, points: [[0.00435, 0.0412, 4.413]]}\n"));
+  const std::string far = "tavril-bank: bad.yaml:15: warning: VLE data set 3 point 1: P = 4.413 mmHg is far below the pure "
+                          "components' vapour pressures at 30.00 °C (31.95 to 78.5 mmHg); points that far off: 1 of 1\n";
+  const RunResult checked = runIn(dir, "check bad.yaml");
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.err, "tavril-bank: bad.yaml:13: note: 2 VLE data sets (the first: VLE data set 1) not compared with vapour "
+                         "pressures: each has a component without Antoine set 1\n" + far);
+  const RunResult built = runIn(dir, "build bad.yaml out");
+  EXPECT_EQ(built.status, 0);
+  EXPECT_EQ(built.err, far);
+  writeText(dir / "bad.yaml",
+            bank("vle", "    - {components: [2, 3], kind: 1, fixed: 303.15, reference: 1, points: [[0.00435, 0.0412, 4.413]]}\n"));
+  const RunResult strict = runIn(dir, "check --strict bad.yaml");
+  EXPECT_EQ(strict.status, 0);
+  EXPECT_EQ(strict.err, "tavril-bank: bad.yaml:13: note: VLE data set 1 not compared with vapour pressures: a component of it has "
+                        "no Antoine set 1\n");
 }
 
 // A source that says it damages its databank on purpose builds without a word; check still reports it.

@@ -302,17 +302,42 @@ TEST(BankTool, TheListOfWrittenFilesRemovesNothingElse) {
   fs::create_directory(bank / "old-results");
   writeText(dir / "outside.txt", "outside\n");
   writeText(bank / "vle.old", "written by an earlier build\n");
-  // Names that reach out of the directory, a directory, the list itself and a staging directory's name
-  // are never removed; a plain name of a file the build no longer writes is.
+  // Where an earlier build wrote lle.ref, the user has put a link to a file of their own.
+  fs::create_symlink(dir / "outside.txt", bank / "lle.ref");
+  // Names that reach out of the directory, a directory, a link, the list itself and a staging directory's
+  // name are never removed; a plain name of a file the build no longer writes is.
   writeText(bank / ".tavril-bank-files", "../outside.txt\n" + dir.path().string() + "/outside.txt\nold-results\n"
-                                         ".tavril-bank-files\n.tavril-bank-build-x\n\nvle.old\n");
+                                         "lle.ref\n.tavril-bank-files\n.tavril-bank-build-x\n\nvle.old\n");
   writeText(dir / "s.yaml", kTwoBanks);
   RunResult r = runBank("build " + q(dir / "s.yaml") + " " + q(bank), dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(readText(dir / "outside.txt"), "outside\n");
   EXPECT_TRUE(fs::is_directory(bank / "old-results"));
+  EXPECT_TRUE(fs::is_symlink(bank / "lle.ref"));
   EXPECT_FALSE(fs::exists(bank / "vle.old"));
   EXPECT_EQ(readText(bank / ".tavril-bank-files"), kVleFiles);
+}
+
+/// The first line of a text that begins with "Usage:".
+std::string usageLine(const std::string& text) {
+  const std::size_t at = text.find("Usage:");
+  return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+}
+
+// The tool is started by its full path here; its help names it as installed.
+TEST(BankTool, HelpNamesTheToolByItsName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--help", "Usage: tavril-bank [OPTIONS] SUBCOMMAND"},
+      {"build --help", "Usage: tavril-bank build [OPTIONS] SOURCE DIR"},
+      {"export --help", "Usage: tavril-bank export [OPTIONS] DIR"},
+  };
+  ScratchDir dir;
+  for (const auto& [args, usage] : cases) {
+    SCOPED_TRACE(args);
+    const RunResult r = runBank(args, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(usageLine(r.out), usage) << r.out;
+  }
 }
 
 TEST(BankTool, SynthIsSeededAndKeepsThePairCount) {

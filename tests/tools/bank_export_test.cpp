@@ -163,20 +163,64 @@ TEST(BankExport, TextsFromElsewhereAreEscapedAndQuoted) {
                               "  references: [{number: 1, journal: 1, text: \"SOMEONE@ 1 (2000) 2 DOI 10.1000/a\\\"b\"}]\n"
                               "  datasets: [{components: [1, 2], temperature: 25, reference: 1, points: [[0.5, 1.0]]}]\n");
   // A component list written elsewhere: a control character, an e with an acute accent in UTF-8 and a
-  // byte that is no UTF-8 (read as Latin-1), in the name of DDB number 1 (columns 45-92).
+  // byte that is no UTF-8 (read as U+FFFD, as the report reads it), in the name of DDB number 1
+  // (columns 45-92).
   std::string list = readText(bank / "complist.txt");
   list.replace(44, 7, std::string("N\x01\xc3\xa9\xff\"<", 7));
   writeText(bank / "complist.txt", list);
   const Exported e = exportOf(dir, bank);
   const json& set = e.data.at("datasets").at(0);
   EXPECT_EQ(set.at("components")[0].at("alias"), "A\"B\\C");
-  EXPECT_EQ(set.at("components")[0].at("name"), "N\x01\xc3\xa9\xc3\xbf\"<");
+  EXPECT_EQ(set.at("components")[0].at("name"), "N\x01\xc3\xa9\xef\xbf\xbd\"<");
   EXPECT_EQ(set.at("reference").at("doi"), "10.1000/a\"b");
   const std::string text = readText(dir / "out.json");
-  EXPECT_NE(text.find(R"("name": "N\u0001\u00e9\u00ff\"<")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("name": "N\u0001\u00e9\ufffd\"<")"), std::string::npos) << text;
   EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80 && (c >= 0x20 || c == '\n'); }));
   EXPECT_NE(e.csv.find("HE,1,0,1,,\"A\"\"B\\C\",\"X,Y\","), std::string::npos) << e.csv;
   EXPECT_NE(e.csv.find(",0.5,0.5,,,1,J/mol,\"SOMEONE, J. 1 (2000) 2 DOI 10.1000/a\"\"b\",\"10.1000/a\"\"b\"\r\n"), std::string::npos) << e.csv;
+}
+
+/// The records of a CSV file as Python's csv module reads them (a reader as the users' scripts use).
+json csvRecords(const ScratchDir& dir, const fs::path& csv) {
+  const std::string cmd = "python3 -c 'import csv, json, sys; print(json.dumps(list(csv.reader(open(sys.argv[1], newline=\"\")))))' " +
+                          q(csv) + " >" + q(dir / "records.json");
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return json::parse(readText(dir / "records.json"));
+}
+
+// Files written elsewhere may hold a line end in a text (here a carriage return in an alias, a line feed
+// in the reference and its DOI): the fields holding it are quoted, so every point stays one record.
+TEST(BankExport, LineEndsInTextsStayInsideTheirCsvRecord) {
+  ScratchDir dir;
+  const fs::path bank = build(dir,
+                              "components:\n  - {ddb: 1, alias: AAA}\n  - {ddb: 2, alias: BBB}\n"
+                              "journals: [{number: 1, name: \"J.\"}]\n"
+                              "he:\n"
+                              "  references: [{number: 1, journal: 1, text: \"SOMEONE@ 1 (2000) 2 DOI 10.1000/a_b\"}]\n"
+                              "  datasets: [{components: [1, 2], temperature: 25, reference: 1, points: [[0.5, 1.0], [0.6, 1.5]]}]\n");
+  std::string ref = readText(bank / "he.ref");
+  ref[ref.find('_')] = '\n';
+  writeText(bank / "he.ref", ref);
+  std::string list = readText(bank / "complist.txt");
+  list[list.find("AAA") + 1] = '\r';
+  writeText(bank / "complist.txt", list);
+  const Exported e = exportOf(dir, bank);
+  EXPECT_EQ(e.data.at("datasets").at(0).at("components").at(0).at("alias"), "A\rA");
+  EXPECT_EQ(e.data.at("datasets").at(0).at("reference").at("doi"), "10.1000/a\nb");
+
+  const json records = csvRecords(dir, dir / "out.csv");
+  ASSERT_EQ(records.size(), 3u) << e.csv;  // the header and two points
+  for (const json& r : records) EXPECT_EQ(r.size(), records[0].size()) << r;
+  const std::size_t reference = records[0].size() - 2, doi = records[0].size() - 1;
+  ASSERT_EQ(records[0][5], "component1");
+  ASSERT_EQ(records[0][reference], "reference");
+  for (std::size_t k = 1; k < records.size(); ++k) {
+    SCOPED_TRACE("point " + std::to_string(k));
+    EXPECT_EQ(records[k][3], std::to_string(k));
+    EXPECT_EQ(records[k][5], "A\rA");
+    EXPECT_EQ(records[k][reference], "SOMEONE, J. 1 (2000) 2 DOI 10.1000/a\nb");
+    EXPECT_EQ(records[k][doi], "10.1000/a\nb");
+  }
 }
 
 TEST(BankExport, FailuresAreOneLineAndWriteNothing) {

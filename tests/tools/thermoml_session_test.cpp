@@ -61,25 +61,31 @@ TEST_F(ImportedDemo, ReportNamesEveryDataSetCompoundAndBlockLeftOut) {
   // Matches: CAS numbers where the files give them; the Pemberton file has none (InChI for ethanol,
   // but the demo has no InChI keys) and the Letcher file only names and formulas. The demo's retired
   // ETHYL-ALCOHOL (DDB 14) has ethanol's CAS number too and is never chosen. 2-Butanone is not in the
-  // demo: it becomes DDB 15, and, like carbon dioxide, has no vapour-pressure constants.
+  // demo: it becomes DDB 15, and, like carbon dioxide, has no vapour-pressure constants. The demo
+  // holds three of the ACT values and the Rieder set already (typed from the same tables, with the same
+  // reference texts): those are named already present and not added again.
   EXPECT_EQ(run_->out,
             joinLines({
                 "act-water.xml: compound 1 (water) is component 1 WATER (same CAS number)",
                 "act-water.xml: compound 2 (ethanol) is component 2 ETHANOL (same CAS number)",
-                "act-water.xml: block 1: ACT data set 4, WATER + ETHANOL, gamma-infinity 3.77",
+                "act-water.xml: block 1: already present as ACT data set 1, WATER + ETHANOL, gamma-infinity 3.77",
                 "act-water.xml: compound 3 (acetone) is component 4 ACETONE (same CAS number)",
-                "act-water.xml: block 2: ACT data set 5, WATER + ACETONE, gamma-infinity 7.62",
+                "act-water.xml: block 2: already present as ACT data set 2, WATER + ACETONE, gamma-infinity 7.62",
                 "act-water.xml: compound 4 (2-butanone) is new component 15 2-BUTANONE",
-                "act-water.xml: block 3: ACT data set 6, WATER + 2-BUTANONE, gamma-infinity 25.8",
+                "act-water.xml: block 3: ACT data set 4, WATER + 2-BUTANONE, gamma-infinity 25.8",
                 "act-water.xml: compound 5 (toluene) is component 6 TOLUENE (same CAS number)",
-                "act-water.xml: block 4: ACT data set 7, WATER + TOLUENE, gamma-infinity 8976",
+                "act-water.xml: block 4: already present as ACT data set 3, WATER + TOLUENE, gamma-infinity 8976",
                 "letcher-siswana-1992-lle.xml: compound 2 (1-butanol) is component 10 1-BUTANOL (same name and formula)",
                 "letcher-siswana-1992-lle.xml: compound 1 (water) is component 1 WATER (same name and formula)",
                 "letcher-siswana-1992-lle.xml: block 1: LLE data set 2, 1-BUTANOL + WATER, 1 point",
                 "letcher-siswana-1992-lle.xml: block 2: LLE data set 3, 1-BUTANOL + WATER, 1 point",
+                "letcher-siswana-1992-lle.xml: block 3: critical temperature 647.14 K of water not imported: component 1 WATER "
+                "was in the source before; the importer sets the constants of new components only",
+                "letcher-siswana-1992-lle.xml: block 3: critical pressure 22048 kPa of water not imported: component 1 WATER "
+                "was in the source before; the importer sets the constants of new components only",
+                "letcher-siswana-1992-lle.xml: block 4: critical temperature 563 K of 1-butanol not imported: component 10 "
+                "1-BUTANOL was in the source before; the importer sets the constants of new components only",
                 "letcher-siswana-1992-lle.xml: Mass density, kg/m3 not imported (no databank holds it): block 5",
-                "letcher-siswana-1992-lle.xml: pure-component Critical pressure, kPa not imported (no databank holds it): block 3",
-                "letcher-siswana-1992-lle.xml: pure-component Critical temperature, K not imported (no databank holds it): blocks 3, 4",
                 "murray-riley-1971-co2.xml: compound 1 (carbon dioxide) is component 11 CARBON-DIOXIDE (same CAS number)",
                 "murray-riley-1971-co2.xml: compound 2 (water) is component 1 WATER (same CAS number)",
                 "murray-riley-1971-co2.xml: block 1: GLE data set 2, CARBON-DIOXIDE + WATER, kind 11, quantity 12, 3 points",
@@ -89,12 +95,12 @@ TEST_F(ImportedDemo, ReportNamesEveryDataSetCompoundAndBlockLeftOut) {
                 "pemberton-mash-1978.xml: block 1: VLE data set 3, ETHANOL + WATER, kind 1, 23 points",
                 "rieder-thompson-1949.xml: compound 1 (ethanol) is component 2 ETHANOL (same CAS number)",
                 "rieder-thompson-1949.xml: compound 2 (water) is component 1 WATER (same CAS number)",
-                "rieder-thompson-1949.xml: blocks 1, 2: VLE data set 4, ETHANOL + WATER, kind 2, 34 points",
+                "rieder-thompson-1949.xml: blocks 1, 2: already present as VLE data set 1, ETHANOL + WATER, kind 2, 34 points",
                 "segovia-2009-he.xml: compound 1 (cyclohexane) is component 8 CYCLOHEXANE (same CAS number)",
                 "segovia-2009-he.xml: compound 2 (hexane) is component 7 N-HEXANE (same CAS number)",
                 "segovia-2009-he.xml: block 1: HE data set 2, CYCLOHEXANE + N-HEXANE, 1 point",
                 "components without vapour-pressure constants: 11 CARBON-DIOXIDE, 15 2-BUTANONE",
-                "wrote demo.yaml: 1 new component(s), 11 data set(s)",
+                "wrote demo.yaml: 1 new component(s), 7 data set(s)",
             }));
   // The user's text is kept line for line: the new lines only come in between.
   const std::string before = readText(kDemoSource), after = readText(dir_->path() / "demo.yaml");
@@ -132,14 +138,16 @@ TEST_F(ImportedDemo, VleDataGroupsReadAsThePublishedTables) {
   EXPECT_EQ(imported.back(), "        23     30.000     78.554  0.98153  0.98190");
   EXPECT_EQ(rowsOf(imported), rowsOf(dataGroup(drs, "VLE2")));
   // Rieder and Thompson at 101.325 kPa = 760 mmHg: t = T - 273.15 (372.45 K -> 99.300 C), joined from
-  // the boiling-temperature block and the vapour-composition block; the same as the demo's data set 1.
-  const auto joined = dataGroup(drs, "VLE4");
+  // the boiling-temperature block and the vapour-composition block, is the demo's data set 1 value for
+  // value and with the same reference: the import names it already present and adds nothing, so the
+  // session writes it once, as VLE1.
+  EXPECT_TRUE(dataGroup(drs, "VLE4").empty()) << drs;
+  const auto joined = dataGroup(drs, "VLE1");
   ASSERT_FALSE(joined.empty()) << drs;
   EXPECT_EQ(joined[1], "; REF: RIEDER R.M., THOMPSON A.R.,");
   EXPECT_EQ(joined[2], ";      IND. ENG. CHEM. 41 (1949) 2905-2908");
   EXPECT_EQ(joined[9], "  DATA   1     99.300    760.000  0.00280  0.03200/");
   EXPECT_EQ(joined.back(), "        34     78.300    760.000  0.91700  0.90600");
-  EXPECT_EQ(rowsOf(joined), rowsOf(dataGroup(drs, "VLE1")));
 }
 
 TEST_F(ImportedDemo, LleHeActAndGleDataGroupsReadAsThePublishedValues) {
@@ -161,7 +169,7 @@ TEST_F(ImportedDemo, LleHeActAndGleDataGroupsReadAsThePublishedValues) {
   // text is the demo's own, so the import used the demo's reference 1.
   drs = session({"1", "15"}, "4", 2, {"N"});
   EXPECT_EQ(dataGroup(drs, "ACT1"), (std::vector<std::string>{
-                                        "; ACT DATA: DDB SYSTEM NO.=     6; BINARY      XT DATA",
+                                        "; ACT DATA: DDB SYSTEM NO.=     4; BINARY      XT DATA",
                                         "; REF: ACTIVITY COEFFICIENTS AT INFINITE DILUTION IN WATER,",
                                         ";      THERMOML ARCHIVE COMPILATION",
                                         ";   C1  =   1 WATER            WATER",

@@ -21,6 +21,9 @@ inline const fs::path kThermoMlDir = fs::path(TAVRIL_SOURCE_DIR) / "tests" / "to
 inline const std::vector<std::string> kThermoMlFiles = {
     "act-water.xml", "letcher-siswana-1992-lle.xml", "murray-riley-1971-co2.xml",
     "pemberton-mash-1978.xml", "rieder-thompson-1949.xml", "segovia-2009-he.xml"};
+/// Files written for single cases (each says in a comment where its values come from); not imported
+/// with the others into the demo.
+inline const std::vector<std::string> kThermoMlCaseFiles = {"water-constants.xml"};
 inline const fs::path kDemoSource = fs::path(TAVRIL_SOURCE_DIR) / "examples" / "demo" / "demo.yaml";
 
 /// Copies the named test files into `dir`.

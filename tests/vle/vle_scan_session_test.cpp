@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "databank/databank_fixture.h"
-#include "session/driver.h"
+#include "driver/driver.h"
 #include "session/run_end.h"
 #include "session/session.h"
 #include "support/session_harness.h"
@@ -45,8 +45,6 @@ vle:
 
 // Bytes of a VLE system record: the file holds record k for data set k.
 constexpr off_t kSystemRecord = 96;
-
-const std::string kLastBound = " MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) ";
 
 std::string found(int n) {
   std::string count = std::to_string(n);
@@ -116,11 +114,12 @@ TEST(VleScanSession, SystemFilesThatHoldNoRecords) {
     dir.write("TAVRIL.NAM", nameFile);
     const RunResult r = runTavril(dir, kToLastBound + Answers{"", "N"});
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(slice(r.output, kLastBound, "WRITTEN TO FILE.\n"),
-              kLastBound + lines({" * VLE SYSTEM FILE ENDS AT RECORD       1; LATER DATA SETS ARE NOT SEARCHED", "",
-                                  " NO VLE DATA FOUND FOR COMPONENTS SPECIFIED", "",
-                                  " TOTAL OF     0 VLE DATA SET(S) FOUND IN DDB ",
-                                  "              0 DATA SET(S) WRITTEN TO FILE."}));
+    EXPECT_EQ(
+        slice(r.output, kMinTemperatureBound, "WRITTEN TO FILE.\n"),
+        kMinTemperatureBound +
+            lines({" * VLE SYSTEM FILE ENDS AT RECORD       1; LATER DATA SETS ARE NOT SEARCHED", "",
+                   " NO VLE DATA FOUND FOR COMPONENTS SPECIFIED", "", " TOTAL OF     0 VLE DATA SET(S) FOUND IN DDB ",
+                   "              0 DATA SET(S) WRITTEN TO FILE."}));
   }
 }
 
@@ -133,7 +132,8 @@ TEST(VleScanSession, ASystemFileThatBecomesShorterAfterItWasOpenedEndsTheScanWhe
                                           {{kLastBoundAnswer, [&] {
                                               ASSERT_EQ(::truncate(dir.file("vle.sys").c_str(), 3 * kSystemRecord + 48), 0);
                                             }}});
-  EXPECT_NE(output.find(kLastBound + lines({" * VLE SYSTEM FILE ENDS AT RECORD       4; LATER DATA SETS ARE NOT SEARCHED", ""}) +
+  EXPECT_NE(output.find(kMinTemperatureBound +
+                        lines({" * VLE SYSTEM FILE ENDS AT RECORD       4; LATER DATA SETS ARE NOT SEARCHED", ""}) +
                         found(2)),
             std::string::npos)
       << output;

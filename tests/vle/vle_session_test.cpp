@@ -10,6 +10,7 @@
 
 #include "support/session_harness.h"
 #include "support/session_text.h"
+#include "support/text_columns.h"
 
 namespace tavril::testing {
 namespace {
@@ -34,19 +35,13 @@ const std::string kReferences = R"(
     - {number: 1, journal: 1, text: "AUTHOR A.@ 1 (2000) 1-2"}
 )";
 
-const std::string kBounds =
-    " MAXIMUM PRESSURE (MM HG) ? (RETURN FOR NONE)  \n"
-    " MINIMUM PRESSURE (MM HG) ? (RETURN FOR NONE)  \n"
-    " MAXIMUM TEMPERATURE (C) ? (RETURN FOR NONE)  \n"
-    " MINIMUM TEMPERATURE (C) ? (RETURN FOR NONE) \n";
+const std::string kBounds = boundPrompts(true) + "\n";
 
 const std::string kVleHeading = lines({
     " ",
     "        DATA     NO.      AT CONSTANT            DATA RANGE          DDB SYSTEM",
     "  NO.   TYPE   POINTS   T[C] OR P[MMHG]        P[MMHG] OR T[C]           NO. ",
     " ----   -----  ------   ---------------   -------------------------  ----------"});
-
-const std::string kPrompt = " ENTER NO. SEPARATED BY BLANK TO SELECT; ALL FOR ALL; RETURN FOR NONE; X TO EXIT\n";
 
 TEST(VleSession, AntoineBoundTestAndDataGroup) {
   TempDir dir;
@@ -72,7 +67,7 @@ TEST(VleSession, AntoineBoundTestAndDataGroup) {
                                     " SELECT THE DATA SET(S) TO BE WRITTEN TO THE DRS INPUT FILE"}) +
                        kVleHeading +
                        lines({"   1    X Y P     2      T =     25.00     P =   100.00 -   150.00         1"}) +
-                       kPrompt +
+                       kSelectPrompt +
                        lines({"", " TOTAL OF     1 VLE DATA SET(S) FOUND IN DDB ",
                               "              1 DATA SET(S) WRITTEN TO FILE."}));
   const std::string second = slice(r.output.substr(r.output.find("WRITTEN TO FILE.")), " MAXIMUM PRESSURE",
@@ -179,7 +174,75 @@ vle:
                                 "     ETHANOL          ETHANOL                               2",
                                 "     WATER            WATER                                 1", "",
                                 " SELECT THE DATA SET(S) TO BE WRITTEN TO THE DRS INPUT FILE"}) +
-                         kVleHeading + c.rows + kPrompt + summary;
+                         kVleHeading + c.rows + kSelectPrompt + summary;
+    EXPECT_EQ(slice(r.output, " MAXIMUM PRESSURE", "WRITTEN TO FILE.\n"), expected);
+  }
+}
+
+// The same two published sets, water without Antoine constants: the bounds are tested
+// against the data blocks' own values (set 1 at 30.00 C with pressures 33.100 to 78.554 mmHg, set 2 at
+// 760 mmHg with temperatures 78.30 to 99.30 C) instead of letting every set through.
+TEST(VleSession, BoundsWithoutAntoineConstantsAreTestedOnTheDataBlock) {
+  TempDir dir;
+  buildBank(dir, R"(
+components:
+  - {ddb: 1, number: 9, alias: WATER, formula: H2O, cas: 7732-18-5, name: WATER}
+  - {ddb: 2, number: 9, alias: ETHANOL, formula: C2H6O, cas: 64-17-5, name: ETHANOL,
+     antoine1: {a: 8.21185, b: 1648.220, c: 230.918, tmin: 3, tmax: 96}}
+journals:
+  - {number: 1, name: "J. CHEM. THERMODYN."}
+  - {number: 2, name: "IND. ENG. CHEM."}
+vle:
+  references:
+    - {number: 1, journal: 1, text: "PEMBERTON R.C., MASH C.J.@ 10 (1978) 867-888"}
+    - {number: 2, journal: 2, text: "RIEDER R.M., THOMPSON A.R.@ 41 (1949) 2905-2908"}
+  datasets:
+    - {components: [2, 1], kind: 1, fixed: 303.15, reference: 1,
+       points: [[0.00435, 0.0412, 33.100], [0.50492, 0.6797, 72.478], [0.98153, 0.9819, 78.554]]}
+    - {components: [2, 1], kind: 2, fixed: 760.0, reference: 2,
+       points: [[0.0028, 0.032, 99.30], [0.506, 0.661, 80.00], [0.917, 0.906, 78.30]]}
+)");
+  auto isothermal = [](const std::string& row) {
+    return row + "    X Y P     3      T =     30.00     P =    33.10 -    78.55         1\n";
+  };
+  auto isobaric = [](const std::string& row) {
+    return row + "    X Y T     3      P =    760.00     T =    78.30 -    99.30         2\n";
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> bounds;  // maximum and minimum pressure, maximum and minimum temperature
+    std::string rows;                 // the listing rows, "" when nothing is found
+  };
+  const Case cases[] = {
+      {"maximum pressure at the isobaric set's 760 mmHg: inclusive", {"760", "", "", ""},
+       isothermal("   1") + isobaric("   2")},
+      {"maximum pressure above set 1's highest 78.554 mmHg", {"78.6", "", "", ""}, isothermal("   1")},
+      {"maximum pressure below it", {"78.5", "", "", ""}, ""},
+      {"minimum pressure above set 1's lowest 33.1 mmHg", {"", "40", "", ""}, isobaric("   1")},
+      {"maximum temperature of 50 C: set 2 is measured up to 99.3 C", {"", "", "50", ""}, isothermal("   1")},
+      {"maximum temperature above set 2's highest", {"", "", "99.4", ""}, isothermal("   1") + isobaric("   2")},
+      {"minimum temperature below set 2's lowest 78.3 C, above set 1's 30 C", {"", "", "", "78.2"}, isobaric("   1")},
+      {"minimum temperature above set 2's lowest", {"", "", "", "78.4"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> answers = choose({"1", "2"}) + std::vector<std::string>{"1"} + c.bounds;
+    if (!c.rows.empty()) answers.push_back("");
+    RunResult r = runTavril(dir, answers + std::vector<std::string>{"N", "N", "N"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const int found = static_cast<int>(std::count(c.rows.begin(), c.rows.end(), '\n'));
+    const std::string summary = lines({"", " TOTAL OF     " + std::to_string(found) + " VLE DATA SET(S) FOUND IN DDB ",
+                                       "              0 DATA SET(S) WRITTEN TO FILE."});
+    const std::string expected =
+        found == 0 ? kBounds + lines({" NO VLE DATA FOUND FOR COMPONENTS SPECIFIED"}) + summary
+                   : kBounds +
+                         lines({" TOTAL OF     " + std::to_string(found) + " VLE DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED",
+                                "", " THERE ARE   " + std::to_string(found) + " DATA SET(S) FOR:", "",
+                                "     ALIAS            NAME                             DDB NUMBER",
+                                "     ETHANOL          ETHANOL                               2",
+                                "     WATER            WATER                                 1", "",
+                                " SELECT THE DATA SET(S) TO BE WRITTEN TO THE DRS INPUT FILE"}) +
+                         kVleHeading + c.rows + kSelectPrompt + summary;
     EXPECT_EQ(slice(r.output, " MAXIMUM PRESSURE", "WRITTEN TO FILE.\n"), expected);
   }
 }
@@ -255,14 +318,15 @@ TEST(VleSession, PagingAndSelectionAnswers) {
   RunResult r = runTavril(dir, choose({"1", "2"}) + std::vector<std::string>{"1", "", "", "", "", "12", "3 1 3", "ALPHA",
                                                                              "all", "x", "N", "N", "N"});
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find(kPrompt + " NO.  12 IS NOT IN THE DATA SET LIST, SELECT AGAIN\n" + kPrompt +
+  EXPECT_NE(r.output.find(kSelectPrompt + " NO.  12 IS NOT IN THE DATA SET LIST, SELECT AGAIN\n" + kSelectPrompt +
                           " NO.   3 WAS SELECTED TWICE; SECOND ONE IGNORED.\n" + kVleHeading),
             std::string::npos)
       << r.output;
   // The second page shows rows 11 to 29, the third row 30; "ALPHA" repeats the prompt alone.
-  EXPECT_NE(r.output.find("  29    X Y T     1      P =    760.00     T =    78.00 -    78.00        29\n" + kPrompt +
-                          kPrompt + kVleHeading +
-                          "  30    X Y T     1      P =    760.00     T =    79.00 -    79.00        30\n" + kPrompt),
+  EXPECT_NE(r.output.find("  29    X Y T     1      P =    760.00     T =    78.00 -    78.00        29\n" +
+                          kSelectPrompt + kSelectPrompt + kVleHeading +
+                          "  30    X Y T     1      P =    760.00     T =    79.00 -    79.00        30\n" +
+                          kSelectPrompt),
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find(" TOTAL OF    30 VLE DATA SET(S) FOUND IN DDB \n             21 DATA SET(S) WRITTEN TO FILE.\n"),
@@ -315,11 +379,6 @@ std::string decimalText(std::int64_t units, int decimals) {
   return digits;
 }
 
-/// A text right-aligned in a field of `width` characters.
-std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 // The largest block the storage holds, a quaternary TPXY set of 150 points (16 words a point, 2410 words
 // from word 1: ten records), and a binary set of 45 points (280 words) that starts 6 words before the end
 // of record 10, so that it needs records 10 to 12 although it is shorter than two records. The points are
@@ -358,10 +417,12 @@ TEST(VleSession, LargeBlocksAreReadWhole) {
                                    std::vector<std::string>{"1", "", "", "", "", "", "", "ALL", "ALL", "N", "N", "N"});
   ASSERT_EQ(r.status, 0) << r.output;
   // The listing's ranges run over all points: P 501.25 to 687.50 and T from 40.25; P 202.50 to 312.50.
-  EXPECT_NE(r.output.find(lines({"   1    X YTP   150      T =     40.25     P =   501.25 -   687.50         1"}) + kPrompt),
+  EXPECT_NE(r.output.find(lines({"   1    X YTP   150      T =     40.25     P =   501.25 -   687.50         1"}) +
+                          kSelectPrompt),
             std::string::npos)
       << r.output;
-  EXPECT_NE(r.output.find(lines({"   1    X Y P    45      T =     50.00     P =   202.50 -   312.50         2"}) + kPrompt),
+  EXPECT_NE(r.output.find(lines({"   1    X Y P    45      T =     50.00     P =   202.50 -   312.50         2"}) +
+                          kSelectPrompt),
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find(" TOTAL OF     2 VLE DATA SET(S) FOUND IN DDB \n              2 DATA SET(S) WRITTEN TO FILE.\n"),
@@ -589,8 +650,8 @@ TEST_F(VleManyGroups, TheSessionIsTheSameOnOneProcessorAndOnMany) {
 
 // The DRS input file reaches the file size limit (256 KiB) while the data groups are copied into it:
 // the run ends at the write that goes past it, after the console lines of every data group's reference
-// lookup (the data groups were all prepared, formatted and collected before the copy), and the file
-// holds its first 256 KiB, on one processor as on many.
+// lookup (the data groups were all prepared, formatted and collected before the copy), and the previous
+// DRS input file stays whole, with nothing left beside it, on one processor as on many.
 TEST_F(VleManyGroups, ADrsInputFileThatCannotTakeTheDataGroupsEndsTheRunAfterTheLinesOfEveryGroup) {
   if (runCommand("command -v taskset").status != 0) GTEST_SKIP() << "taskset is not at hand";
   const RunResult whole = run("");
@@ -609,7 +670,8 @@ TEST_F(VleManyGroups, ADrsInputFileThatCannotTakeTheDataGroupsEndsTheRunAfterThe
     const int shown = occurrences(r.output, "    ** NOT USED **\n") + occurrences(r.output, " **** NO \"@\" FOUND\n") +
                       occurrences(r.output, "  WRONG JOURNAL CITATION NUMBER\n");
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(maskDates(dir.read("drs.inp")), wholeDrs.substr(0, kLimit));
+    EXPECT_EQ(maskDates(dir.read("drs.inp")), wholeDrs);
+    EXPECT_EQ(runCommand("ls -A | grep -c '^\\.drs\\.inp\\.'", dir.path()).output, "0\n");
   }
 }
 

@@ -7,7 +7,9 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
+#include "source_duplicates.h"
 #include "writer.h"
 
 namespace bank {
@@ -147,7 +149,7 @@ PointLayout pointLayout(BankId id, const DataSet& d) {
 
 class Checker {
  public:
-  explicit Checker(const Source& src) : src_(src) {}
+  Checker(const Source& src, bool notes) : src_(src), notes_(notes) {}
 
   std::vector<Finding> run() {
     components();
@@ -271,6 +273,8 @@ class Checker {
     }
     std::vector<PlacedBlock> blocks;
     if (id != BankId::act) blocks = placeBlocks(id, b);
+    std::unordered_map<std::string, std::size_t> seen;
+    uncompared_ = 0;
     for (std::size_t k = 0; k < b.datasets.size(); ++k) {
       const DataSet& d = b.datasets[k];
       commonLimits(id, k, d);
@@ -293,6 +297,18 @@ class Checker {
           break;
       }
       if (id != BankId::lle && id != BankId::act) realPoints(id, k, d);
+      // The same data as an earlier data set (same reference, components, kind, fixed values and
+      // points): a regression would weigh it twice.
+      const auto [at, fresh] = seen.emplace(dataSetIdentity(id, d), k);
+      if (!fresh) {
+        warning(dataset(id, k), dsName(id, k) + " holds the same reference, components and points as " + dsName(id, at->second));
+      }
+    }
+    if (uncompared_ > 0 && notes_) {
+      add(Severity::note, dataset(id, firstUncompared_),
+          uncompared_ == 1 ? dsName(id, firstUncompared_) + " not compared with vapour pressures: a component of it has no Antoine set 1"
+                           : std::to_string(uncompared_) + " " + bank + " data sets (the first: " + dsName(id, firstUncompared_) +
+                                 ") not compared with vapour pressures: each has a component without Antoine set 1");
     }
   }
 
@@ -460,9 +476,14 @@ class Checker {
       warning(s, name + " is of kind 6 (x and y at a fixed pressure, no temperatures), which the program never lists");
       return;
     }
-    // The rest compares the data with the components' vapour pressures.
+    // The rest compares the data with the components' vapour pressures: only where every component has
+    // them (a comparison with some of them would call a sound set far off). The sets it cannot compare
+    // are counted for one note.
     const std::vector<AntoineSet> sets = antoineSets(d);
-    if (sets.empty()) return;
+    if (sets.size() < d.components.size()) {
+      if (uncompared_++ == 0) firstUncompared_ = k;
+      return;
+    }
     const bool isothermal = d.kind == 1 || d.kind == 3 || d.kind == 5 || d.kind == 7;
     if (std::isfinite(d.fixed) && d.fixed <= 0 && d.kind != 9) {
       warning(s, name + (isothermal ? " holds the temperature fixed at " + shortest(d.fixed) + " K"
@@ -699,11 +720,13 @@ class Checker {
 
   const Source& src_;
   std::vector<Finding> out_;
+  const bool notes_;
+  std::size_t uncompared_ = 0, firstUncompared_ = 0;  // VLE data sets not compared with vapour pressures
 };
 
 }  // namespace
 
-std::vector<Finding> checkDatabank(const Source& src) { return Checker(src).run(); }
+std::vector<Finding> checkDatabank(const Source& src, bool notes) { return Checker(src, notes).run(); }
 
 Place placeInSource(const std::string& path, const Source& src, const Subject& s) {
   Place p{path, 0};
@@ -786,13 +809,15 @@ Place placeInDirectory(const std::filesystem::path& dir, const std::vector<std::
 std::string findingLine(const Place& place, const Finding& f) {
   std::string line = "tavril-bank: " + place.file;
   if (place.line > 0) line += ":" + std::to_string(place.line);
-  line += f.severity == Severity::error ? ": error: " : ": warning: ";
+  line += f.severity == Severity::error ? ": error: " : f.severity == Severity::warning ? ": warning: " : ": note: ";
   return line + f.message;
 }
 
 FindingCount countFindings(const std::vector<Finding>& findings) {
   FindingCount c;
-  for (const Finding& f : findings) (f.severity == Severity::error ? c.errors : c.warnings) += 1;
+  for (const Finding& f : findings) {
+    if (f.severity != Severity::note) (f.severity == Severity::error ? c.errors : c.warnings) += 1;
+  }
   return c;
 }
 

@@ -12,7 +12,8 @@
 
 namespace bank {
 
-enum class Severity { error, warning };
+/// Errors refuse a build, warnings too with --strict; a note says what the checks could not look at.
+enum class Severity { error, warning, note };
 
 /// What a finding is about; where that is (a source line, a databank record) is worked out separately.
 struct Subject {
@@ -32,8 +33,9 @@ struct Finding {
 };
 
 /// Every finding in the databank, in the order of the source (components, property entries, then each
-/// databank's references and data sets).
-std::vector<Finding> checkDatabank(const Source& src);
+/// databank's references and data sets). Notes (what the checks could not look at) only with `notes`:
+/// `check` gives them, a build does not.
+std::vector<Finding> checkDatabank(const Source& src, bool notes = false);
 
 /// A file and a line of it (a source) or a record (a databank file); line 0 names the file only.
 struct Place {
@@ -46,10 +48,10 @@ Place placeInSource(const std::string& path, const Source& src, const Subject& s
 /// The place of a subject in the databank directory `dir` (file names from its name file `names`).
 Place placeInDirectory(const std::filesystem::path& dir, const std::vector<std::string>& names, const Subject& s);
 
-/// The line that reports a finding: "tavril-bank: FILE:LINE: error: MESSAGE" (or "warning:").
+/// The line that reports a finding: "tavril-bank: FILE:LINE: error: MESSAGE" (or "warning:", "note:").
 std::string findingLine(const Place& place, const Finding& f);
 
-/// How many of the findings are errors and warnings.
+/// How many of the findings are errors and warnings (notes are neither).
 struct FindingCount {
   std::size_t errors = 0, warnings = 0;
 };

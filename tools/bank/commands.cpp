@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "dump.h"
 #include "export.h"
 #include "import.h"
+#include "output_dir.h"
 #include "source.h"
 #include "source_merge.h"
 #include "source_text.h"
@@ -65,6 +67,12 @@ void checkWritten(const fs::path& written, const std::string& target, const Sour
 
 }  // namespace
 
+FilesRefused::FilesRefused(const std::vector<std::string>& lines) : CommandError([&] {
+  std::string s;
+  for (const std::string& l : lines) s += (s.empty() ? "" : "\ntavril-bank: ") + l;
+  return s;
+}()) {}
+
 void runImport(const ImportOptions& o, std::ostream& out) {
   if (o.into.empty() && o.output.empty()) throw CommandError("import needs -o SOURCE.yaml or --into SOURCE.yaml");
   Source base;
@@ -73,15 +81,19 @@ void runImport(const ImportOptions& o, std::ostream& out) {
     base = readSourceOrFail(o.into);
     baseText = readWhole(o.into, ~std::uintmax_t{0});
   }
+  // A file that cannot be read is named and the others go on.
   std::vector<thermoml::File> files;
+  std::vector<std::string> refused;
   for (const std::string& path : o.files) {
-    const std::string bytes = readWhole(path, kMostThermoMlBytes);
     try {
-      files.push_back(thermoml::readFile(bytes, path));
+      files.push_back(thermoml::readFile(readWhole(path, kMostThermoMlBytes), path));
     } catch (const thermoml::FormatError& e) {
-      throw CommandError(where(path, e.line) + ": " + e.what());
+      refused.push_back(where(path, e.line) + ": " + e.what());
+    } catch (const CommandError& e) {
+      refused.push_back(e.what());
     }
   }
+  if (files.empty()) throw FilesRefused(refused);
   std::optional<Units> units;
   try {
     units.emplace();
@@ -100,7 +112,7 @@ void runImport(const ImportOptions& o, std::ostream& out) {
     }
   } else {
     std::string names;
-    for (const std::string& f : o.files) names += (names.empty() ? "" : ", ") + asciiText(f);
+    for (const thermoml::File& f : files) names += (names.empty() ? "" : ", ") + asciiText(f.name);
     text = writeSource(result.source, "TAVRIL databank source made by tavril-bank import from " + names);
   }
   try {
@@ -113,10 +125,13 @@ void runImport(const ImportOptions& o, std::ostream& out) {
   for (const auto& list : result.newDatasets) sets += list.size();
   out << "wrote " << target << ": " << result.newComponents.size() << " new component(s), " << sets << " data set(s)\n";
   out.flush();
+  if (!refused.empty()) throw FilesRefused(refused);
 }
 
 void runExport(const ExportOptions& o) {
   if (o.csv.empty() && o.json.empty()) throw CommandError("export needs --csv FILE or --json FILE");
+  // A half-switched databank holds files of two builds: its points belong to neither.
+  if (switchUnfinished(o.dir)) throw CommandError(unfinishedSwitchMessage(o.dir));
   Source src;
   try {
     src = readDirectory(o.dir, true);
@@ -124,8 +139,13 @@ void runExport(const ExportOptions& o) {
     throw CommandError(e.what());
   }
   try {
-    if (!o.csv.empty()) replaceFile(o.csv, exportCsv(src));
-    if (!o.json.empty()) replaceFile(o.json, exportJson(src));
+    // Both files are written beside their targets first; either both replace their targets or neither does.
+    std::vector<std::unique_ptr<tavril::tools::PendingFile>> files;
+    if (!o.csv.empty()) files.push_back(std::make_unique<tavril::tools::PendingFile>(o.csv, exportCsv(src)));
+    if (!o.json.empty()) files.push_back(std::make_unique<tavril::tools::PendingFile>(o.json, exportJson(src)));
+    std::vector<tavril::tools::PendingFile*> all;
+    for (const auto& f : files) all.push_back(f.get());
+    tavril::tools::commitAll(all);
   } catch (const WriteError& e) {
     throw CommandError(e.what());
   }

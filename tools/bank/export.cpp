@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <optional>
+#include <system_error>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "units.h"
+#include "utf8.h"
 
 namespace bank {
 
@@ -70,33 +74,8 @@ std::string numberText(const Num& n) {
   return s;
 }
 
-/// The text as valid UTF-8: a byte that starts no valid sequence is read as the Latin-1 character it is.
-std::string validUtf8(const std::string& s) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = len > 0 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) >> 6) == 2;
-    if (ok && len > 1) {
-      // Overlong forms, surrogates and values above U+10FFFF are not characters.
-      std::uint32_t cp = c & (0x7f >> len);
-      for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-      const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-      ok = cp >= least[len] && cp <= 0x10ffff && !(cp >= 0xd800 && cp <= 0xdfff);
-    }
-    if (ok) {
-      out.append(s, i, len);
-      i += len;
-    } else {
-      out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-      ++i;
-    }
-  }
-  return out;
-}
+/// The text as valid UTF-8: bytes that are no UTF-8 read as U+FFFD, as the report reads them.
+std::string validUtf8(const std::string& s) { return tavril::tools::decodedUtf8(s); }
 
 std::string trimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -372,57 +351,37 @@ class Collector {
 
 // ---- JSON
 
-std::string jsonString(const std::optional<std::string>& s) {
-  if (!s) return "null";
-  const std::string t = validUtf8(*s);
-  std::string out = "\"";
-  char buf[16];
-  for (std::size_t i = 0; i < t.size();) {
-    const auto c = static_cast<unsigned char>(t[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20 || c == 0x7f) {
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-      ++i;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-    } else {
-      // Valid UTF-8 (validUtf8): one code point, written as \u escapes (a surrogate pair above U+FFFF).
-      const std::size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-      std::uint32_t cp = c & (0x7f >> len);
-      for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(t[i + k]) & 0x3f);
-      if (cp >= 0x10000) {
-        cp -= 0x10000;
-        std::snprintf(buf, sizeof buf, "\\u%04x\\u%04x", 0xd800 + (cp >> 10), 0xdc00 + (cp & 0x3ff));
-      } else {
-        std::snprintf(buf, sizeof buf, "\\u%04x", cp);
-      }
-      out += buf;
-      i += len;
-    }
-  }
-  return out + "\"";
-}
+using Json = nlohmann::ordered_json;
 
-std::string jsonNumber(const OptNum& n) {
-  if (!n) return "null";
+/// A text for the JSON document: nlohmann takes UTF-8 only, so bytes that are no UTF-8 are read as
+/// U+FFFD first, as the CSV does.
+Json jsonText(const std::optional<std::string>& s) { return s ? Json(validUtf8(*s)) : Json(nullptr); }
+
+/// A number as its text says (a whole number stays one); null when it has none.
+Json jsonNumber(const OptNum& n) {
+  if (!n) return nullptr;
   const std::string t = numberText(*n);
-  return t.empty() ? "null" : t;
+  if (t.empty()) return nullptr;
+  const char* first = t.data();
+  const char* last = t.data() + t.size();
+  if (t.find_first_of(".eE") == std::string::npos) {
+    std::int64_t whole = 0;
+    if (const auto r = std::from_chars(first, last, whole); r.ec == std::errc() && r.ptr == last) return whole;
+  }
+  double v = 0;
+  std::from_chars(first, last, v);
+  return v;
 }
 
-std::string jsonList(const std::optional<std::vector<Num>>& v) {
-  if (!v) return "null";
-  std::string s = "[";
-  for (std::size_t i = 0; i < v->size(); ++i) s += (i ? ", " : "") + jsonNumber((*v)[i]);
-  return s + "]";
+Json jsonList(const std::optional<std::vector<Num>>& v) {
+  if (!v) return nullptr;
+  Json list = Json::array();
+  for (const Num& n : *v) list.push_back(jsonNumber(n));
+  return list;
 }
 
-std::string optText(const Component* c, std::string Component::*field) {
-  return c == nullptr ? "null" : jsonString(trimRight(c->*field));
+Json optText(const Component* c, std::string Component::*field) {
+  return c == nullptr ? Json(nullptr) : jsonText(trimRight(c->*field));
 }
 
 // ---- CSV
@@ -443,42 +402,46 @@ std::string csvNumber(const OptNum& n) { return n ? numberText(*n) : std::string
 }  // namespace
 
 std::string exportJson(const Source& src) {
-  const std::vector<Set> sets = Collector(src).run();
-  std::string o = "{\"datasets\": [";
-  for (std::size_t k = 0; k < sets.size(); ++k) {
-    const Set& s = sets[k];
-    o += k ? ",\n" : "\n";
-    o += "  {\"databank\": \"" + std::string(s.databank) + "\", \"number\": " + std::to_string(s.number) +
-         ", \"kind\": " + (s.kind ? std::to_string(*s.kind) : "null");
-    if (s.quantity) o += ", \"quantity\": " + std::to_string(*s.quantity);
-    o += ",\n   \"components\": [";
+  Json datasets = Json::array();
+  for (const Set& s : Collector(src).run()) {
+    Json set;
+    set["databank"] = s.databank;
+    set["number"] = s.number;
+    set["kind"] = s.kind ? Json(*s.kind) : Json(nullptr);
+    if (s.quantity) set["quantity"] = *s.quantity;
+    Json components = Json::array();
     for (std::size_t i = 0; i < s.components.size(); ++i) {
       const Component* c = s.components[i];
-      o += (i ? ", " : "") + std::string("{\"ddb\": ") + std::to_string(s.ddb[i]) + ", \"alias\": " + optText(c, &Component::alias) +
-           ", \"name\": " + optText(c, &Component::name) + ", \"cas\": " + optText(c, &Component::cas) +
-           ", \"formula\": " + optText(c, &Component::formula) + "}";
+      components.push_back({{"ddb", s.ddb[i]},
+                            {"alias", optText(c, &Component::alias)},
+                            {"name", optText(c, &Component::name)},
+                            {"cas", optText(c, &Component::cas)},
+                            {"formula", optText(c, &Component::formula)}});
     }
-    o += "],\n   \"reference\": {\"text\": " + jsonString(s.reference) + ", \"doi\": " + jsonString(s.doi) + "},\n   \"points\": [";
-    for (std::size_t i = 0; i < s.points.size(); ++i) {
-      const Point& p = s.points[i];
-      o += i ? ",\n    " : "\n    ";
-      o += "{\"T_K\": " + jsonNumber(p.t) + ", \"P_kPa\": " + jsonNumber(p.p) + ", \"x\": " + jsonList(p.x) +
-           ", \"y\": " + jsonList(p.y);
+    set["components"] = std::move(components);
+    set["reference"] = {{"text", jsonText(s.reference)}, {"doi", jsonText(s.doi)}};
+    Json points = Json::array();
+    for (const Point& p : s.points) {
+      Json point;
+      point["T_K"] = jsonNumber(p.t);
+      point["P_kPa"] = jsonNumber(p.p);
+      point["x"] = jsonList(p.x);
+      point["y"] = jsonList(p.y);
       if (!p.phases.empty()) {
-        o += ", \"phases\": [";
-        for (std::size_t q = 0; q < p.phases.size(); ++q) {
-          o += (q ? ", " : "") + std::string("{\"phase\": ") + std::to_string(p.phases[q].first) +
-               ", \"x\": " + jsonList(p.phases[q].second) + "}";
-        }
-        o += "]";
+        Json phases = Json::array();
+        for (const auto& [phase, x] : p.phases) phases.push_back({{"phase", phase}, {"x", jsonList(x)}});
+        point["phases"] = std::move(phases);
       }
-      o += ", \"value\": " + jsonNumber(p.value) + ", \"unit\": " +
-           (p.unit.empty() ? std::string("null") : jsonString(p.unit)) + "}";
+      point["value"] = jsonNumber(p.value);
+      point["unit"] = p.unit.empty() ? Json(nullptr) : jsonText(p.unit);
+      points.push_back(std::move(point));
     }
-    o += s.points.empty() ? "]}" : "\n   ]}";
+    set["points"] = std::move(points);
+    datasets.push_back(std::move(set));
   }
-  o += sets.empty() ? "]}\n" : "\n]}\n";
-  return o;
+  // ASCII only: every other character as a \u escape. The texts are valid UTF-8 by now; should one not
+  // be, it gets the replacement character rather than ending the export.
+  return Json{{"datasets", std::move(datasets)}}.dump(2, ' ', true, Json::error_handler_t::replace) + "\n";
 }
 
 std::string exportCsv(const Source& src) {

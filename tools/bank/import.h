@@ -2,6 +2,11 @@
 // one data set) that fits a databank becomes data sets of that databank, with its values converted to
 // the units the databank stores; the citation becomes a reference; compounds are matched against the
 // source's components (by CAS number, then standard InChI, then name and formula) or added.
+//
+// The parts: thermoml.h reads the XML; import_join.h makes the blocks tables and joins those of one
+// equilibrium; import_compounds.h matches compounds with components; import_banks.h maps tables onto
+// the databanks; import_source.h makes the reference texts, the data sets' comments and the source
+// text items; import.cpp drives them file by file.
 #pragma once
 
 #include <array>

@@ -20,6 +20,7 @@
 #include "commands.h"
 #include "dump.h"
 #include "output_dir.h"
+#include "pending_file.h"
 #include "source.h"
 #include "synth.h"
 #include "writer.h"
@@ -30,9 +31,9 @@ namespace {
 
 /// Runs a verb that writes into a directory; a failure is its one line on standard error, status 1.
 int writeInto(const fs::path& dir, const std::vector<fs::path>& inputs,
-              const std::function<void(const fs::path& staging)>& write) {
+              const std::function<void(const fs::path& staging)>& write, bool wait = true) {
   try {
-    bank::writeIntoDirectory(dir, inputs, write);
+    bank::writeIntoDirectory(dir, inputs, write, bank::SwitchOptions{wait, &std::cerr});
   } catch (const std::exception& e) {
     std::cerr << "tavril-bank: " << e.what() << "\n";
     return 1;
@@ -70,11 +71,15 @@ bool reportFindings(const std::vector<bank::Finding>& findings,
 int checkCommand(const std::string& path, bool strict) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
+    if (bank::switchUnfinished(path)) {
+      std::cerr << "tavril-bank: " << bank::unfinishedSwitchMessage(path) << "\n";
+      return 1;
+    }
     try {
       const std::vector<std::string> names = bank::readNameFile(path);
       const bank::Source src = bank::readDirectory(path);
       auto place = [&](const bank::Subject& s) { return bank::placeInDirectory(path, names, s); };
-      return reportFindings(bank::checkDatabank(src), place, false, strict) ? 1 : 0;
+      return reportFindings(bank::checkDatabank(src, true), place, false, strict) ? 1 : 0;
     } catch (const std::exception& e) {
       std::cerr << "tavril-bank: " << path << ": " << e.what() << "\n";
       return 1;
@@ -83,22 +88,27 @@ int checkCommand(const std::string& path, bool strict) {
   const std::optional<bank::Source> src = readSourceOrReport(path);
   if (!src) return 1;
   auto place = [&](const bank::Subject& s) { return bank::placeInSource(path, *src, s); };
-  return reportFindings(bank::checkDatabank(*src), place, true, strict) ? 1 : 0;
+  return reportFindings(bank::checkDatabank(*src, true), place, true, strict) ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Builds, checks, dumps and synthesises TAVRIL databank directories."};
+  tavril::tools::ignoreFileSizeSignal();
+  // Named as installed, not by the path it was started from.
+  CLI::App app{"Builds, checks, dumps and synthesises TAVRIL databank directories.", "tavril-bank"};
   app.require_subcommand(1);
 
   std::string source, outDir;
   bool buildStrict = false;
+  bool buildNoWait = false;
   CLI::App* build = app.add_subcommand("build", "Compile a databank source (YAML) into a databank directory");
   build->add_option("SOURCE", source, "databank source file")->required();
   build->add_option("DIR", outDir, "databank directory to write into (files the tool did not write there stay)")
       ->required();
   build->add_flag("--strict", buildStrict, "refuse the build on warnings too");
+  build->add_flag("--no-wait", buildNoWait,
+                  "refuse at once, switching nothing, when a running session reads the databank (else the build waits)");
 
   std::string checkPath;
   bool checkStrict = false;
@@ -142,7 +152,8 @@ int main(int argc, char** argv) {
       auto place = [&](const bank::Subject& s) { return bank::placeInSource(source, *src, s); };
       if (reportFindings(bank::checkDatabank(*src), place, true, buildStrict)) return 1;
     }
-    return writeInto(outDir, {source}, [&](const fs::path& staging) { bank::writeDirectory(*src, staging); });
+    return writeInto(
+        outDir, {source}, [&](const fs::path& staging) { bank::writeDirectory(*src, staging); }, !buildNoWait);
   }
   if (import->parsed() || exp->parsed()) {
     try {
@@ -157,6 +168,11 @@ int main(int argc, char** argv) {
   }
   if (check->parsed()) return checkCommand(checkPath, checkStrict);
   if (dump->parsed()) {
+    // A half-switched databank holds files of two builds: what it would print belongs to neither.
+    if (bank::switchUnfinished(dumpDir)) {
+      std::cerr << "tavril-bank: " << bank::unfinishedSwitchMessage(dumpDir) << "\n";
+      return 1;
+    }
     try {
       std::string text = bank::dumpDirectory(dumpDir);
       std::cout << text;

@@ -35,6 +35,7 @@ struct Component {
   AntoineSet set1, set2;
   std::optional<PropertyEntry> property;
   std::string inchi;  // standard InChI, kept in the source only (no databank file has a field for it)
+  std::vector<std::string> names;  // every name a file gives the compound, whole; kept in the source only
   std::string note;   // comment lines written above the component in source text (not read back)
   int line = 0;
 };

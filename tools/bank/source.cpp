@@ -194,6 +194,8 @@ constexpr std::int64_t kSmall = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMaxDdb = 10000000;
 // Source-only texts: no file field limits them; these bounds only keep a source line readable.
 constexpr std::size_t kInchiWidth = 2000;
+// The names a source keeps whole beside the component list's 48 characters.
+constexpr std::size_t kNameWidth = 2000;
 constexpr std::size_t kDoiWidth = 200;
 
 AntoineSet readAntoine(const YAML::Node& n, const std::string& ctx) {
@@ -241,7 +243,7 @@ Component readComponent(const YAML::Node& n, const Units& units) {
   c.ddb = asIntIn(dn, "a component's ddb", 1, kMaxDdb);
   std::string ctx = "component " + std::to_string(c.ddb);
   MapView mc(n, ctx, {"ddb", "number", "alias", "formula", "cas", "name", "text1", "text2", "mw", "tc", "pc",
-                      "vc", "omega", "mup", "gmuqr", "gmuqq", "antoine1", "antoine2", "property", "inchi"});
+                      "vc", "omega", "mup", "gmuqr", "gmuqq", "antoine1", "antoine2", "property", "inchi", "names"});
   c.number = intOr(mc, "number", 0, -9999, 99999);
   c.alias = textOr(mc, "alias", 16);
   c.formula = textOr(mc, "formula", 12);
@@ -261,6 +263,12 @@ Component readComponent(const YAML::Node& n, const Units& units) {
   if (mc.has("antoine2")) c.set2 = readAntoine(mc.get("antoine2"), ctx + " antoine2");
   if (mc.has("property")) c.property = readProperty(mc.get("property"), ctx + " property", &c.alias, units);
   c.inchi = textOr(mc, "inchi", kInchiWidth);
+  if (mc.has("names")) {
+    int k = 0;
+    for (const YAML::Node& n : asList(mc.get("names"), ctx + " names")) {
+      c.names.push_back(asText(n, ctx + " names " + std::to_string(++k), kNameWidth));
+    }
+  }
   return c;
 }
 

@@ -71,6 +71,11 @@ class Writer {
     text("cas", c.cas);
     text("name", c.name);
     text("inchi", c.inchi);
+    if (!c.names.empty()) {
+      o_ << "    names: [";
+      for (std::size_t i = 0; i < c.names.size(); ++i) o_ << (i ? ", " : "") << quoteText(c.names[i]);
+      o_ << "]\n";
+    }
     text("text1", c.text1);
     text("text2", c.text2);
     real("mw", c.mw);

@@ -198,14 +198,33 @@ class Reader {
 
   /// The compound an element names through its nCompIndex or RegNum child; -1 when it names none.
   int compoundOf(const pugi::xml_node& n, const std::string& path) const {
-    if (const auto index = integer(n, "nCompIndex", path)) {
-      for (std::size_t i = 0; i < file_.compounds.size(); ++i) {
-        if (file_.compounds[i].compIndex == index) return static_cast<int>(i);
-      }
-      fail(n, path, "nCompIndex " + std::to_string(*index) + " names no Compound of the file");
-    }
+    if (const auto index = integer(n, "nCompIndex", path)) return compoundWithIndex(n, *index, path);
     const pugi::xml_node reg = child(n, "RegNum");
     if (!reg) return -1;
+    return compoundOfRegNum(reg, path);
+  }
+
+  int compoundWithIndex(const pugi::xml_node& n, std::int64_t index, const std::string& path) const {
+    for (std::size_t i = 0; i < file_.compounds.size(); ++i) {
+      if (file_.compounds[i].compIndex == index) return static_cast<int>(i);
+    }
+    fail(n, path, "nCompIndex " + std::to_string(index) + " names no Compound of the file");
+  }
+
+  /// The compound an nCompIndex element names.
+  int compoundOfIndex(const pugi::xml_node& e, const std::string& path) const {
+    const std::string t = text(e);
+    const char* b = t.data();
+    const char* end = t.data() + t.size();
+    if (b != end && *b == '+') ++b;
+    std::int64_t v = 0;
+    const auto [p, ec] = std::from_chars(b, end, v);
+    if (ec != std::errc() || p != end || b == end) fail(e, path, "nCompIndex " + shown(t) + " is not a whole number");
+    return compoundWithIndex(e, v, path);
+  }
+
+  /// The compound a RegNum element names.
+  int compoundOfRegNum(const pugi::xml_node& reg, const std::string& path) const {
     if (const auto org = integer(reg, "nOrgNum", path + ", RegNum")) {
       for (std::size_t i = 0; i < file_.compounds.size(); ++i) {
         if (file_.compounds[i].orgNum == org) return static_cast<int>(i);
@@ -229,6 +248,16 @@ class Reader {
     q.group = std::string(localName(choice));
     q.name = text(choice);
     q.compound = compoundOf(id, path);
+    // The compounds a composition on a solvent basis counts as the solvent, each named as a Component is.
+    if (const pugi::xml_node solvent = child(id, "Solvent")) {
+      for (const pugi::xml_node& e : solvent.children()) {
+        if (e.type() != pugi::node_element) continue;
+        const std::string_view name = localName(e);
+        if (name != "nCompIndex" && name != "RegNum") continue;
+        const int index = name == "RegNum" ? compoundOfRegNum(e, path + ", Solvent") : compoundOfIndex(e, path + ", Solvent");
+        if (std::find(q.solvent.begin(), q.solvent.end(), index) == q.solvent.end()) q.solvent.push_back(index);
+      }
+    }
   }
 
   void block(const pugi::xml_node& n, int position) {

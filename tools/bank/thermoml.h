@@ -48,6 +48,7 @@ struct Quantity {
   std::string name;         // "Temperature, K", "Mole fraction", "Boiling temperature at pressure P, K"
   int compound = -1;        // index into File::compounds of the compound it names; -1 when none
   std::vector<std::string> phases;  // ePropPhase (a property may name several), eVarPhase, eConstraintPhase
+  std::vector<int> solvent;         // a composition on a solvent basis: the compounds of the solvent (indexes)
   double value = 0;         // constraints: the value
   int line = 0;
 };

@@ -30,33 +30,6 @@ void OutFile::close() {
   f_ = nullptr;
 }
 
-void replaceFile(const fs::path& target, const std::string& text, const std::function<void(const fs::path&)>& check) {
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::random_device rd;
-  fs::path tmp;
-  std::FILE* f = nullptr;
-  for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
-    tmp = dir / ("." + target.filename().string() + ".new-" + std::to_string(rd() % 1000000));
-    f = std::fopen(tmp.c_str(), "wbx");  // never an existing file
-    if (f == nullptr && errno != EEXIST) break;
-  }
-  if (f == nullptr) throw WriteError("cannot create a file next to " + target.string() + ": " + std::strerror(errno));
-  std::error_code ec;
-  try {
-    const bool written = text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int err = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) throw WriteError("cannot write " + tmp.string() + ": " + std::strerror(written ? errno : err));
-    if (check) check(tmp);
-    fs::rename(tmp, target, ec);
-    if (ec) throw WriteError("cannot write " + target.string() + ": " + ec.message());
-  } catch (...) {
-    fs::remove(tmp, ec);
-    throw;
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // The data file's word stream.
 

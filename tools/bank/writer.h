@@ -11,13 +11,12 @@
 
 #include "encoding.h"
 #include "model.h"
+#include "pending_file.h"
 
 namespace bank {
 
 /// Failure to write a file (disk full, no permission): the message names the file.
-struct WriteError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using WriteError = tavril::tools::FileError;
 
 /// A binary or text file written front to back.
 class OutFile {
@@ -79,11 +78,8 @@ ByteVec pointerRecord(std::int64_t a, std::int64_t b = 0);
 /// The blank records 1-9 and the count record 10 of a reference (76) or journal (72) file.
 std::string textFileHead(std::size_t recordLength, std::int64_t count);
 
-/// Writes `text` into a new file beside `target` and renames it into place, so that `target` is either
-/// as it was or complete. `check`, when given, looks at the finished new file first and throws to keep
-/// `target` as it was. Throws WriteError.
-void replaceFile(const std::filesystem::path& target, const std::string& text,
-                 const std::function<void(const std::filesystem::path&)>& check = {});
+/// Writes a text beside its target and renames it into place (tools/common).
+using tavril::tools::replaceFile;
 
 /// Writes every file of the source into `dir` (which exists and is empty).
 void writeDirectory(const Source& src, const std::filesystem::path& dir);

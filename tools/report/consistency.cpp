@@ -27,14 +27,6 @@ std::string number(double v) {
   return buf;
 }
 
-bool allEqual(const std::vector<double>& values) {
-  if (values.empty()) return false;
-  for (double v : values) {
-    if (std::fabs(v - values.front()) > 1e-9 * std::max(1.0, std::fabs(values.front()))) return false;
-  }
-  return true;
-}
-
 /// Coefficients of ln gamma1 and ln gamma2 in the parameters A_k of the Redlich-Kister expansion
 /// GE/RT = x1 x2 sum_k A_k (x1 - x2)^k (Redlich and Kister 1948):
 ///   ln gamma1 = x2^2 sum_k A_k [(x1 - x2)^k + 2k x1 (x1 - x2)^(k-1)]
@@ -230,19 +222,25 @@ void fitExpansion(const std::vector<VlePoint>& points, const Curves& curves, boo
   test.fittedQuantity = isobaric ? "T" : "P";
   test.rmsResidual = std::sqrt(*s / static_cast<double>(n));
   double sum = 0;
+  double sumDp = 0;
+  const Fit pressures(curves, false);
   for (const VlePoint& p : points) {
     const auto c = fit.calculate(p, a);
-    if (!c) {
+    const auto bubble = pressures.calculate(p, a);
+    if (!c || !bubble) {
       test.reason = "the fitted expansion has no value at the point of line " + std::to_string(p.line);
       return;
     }
     const double dy = std::fabs(p.y1 - c->y1);
     sum += dy;
+    sumDp += 100.0 * std::fabs(p.p - bubble->value) / p.p;
     test.maxAbsDy = std::max(test.maxAbsDy, dy);
+    test.residuals.push_back({p.line, p.x1, p.y1 - c->y1, fit.measured(p) - c->value});
   }
   test.meanAbsDy = sum / static_cast<double>(n);
+  test.meanAbsDpPercent = sumDp / static_cast<double>(n);
   test.points = n;
-  if (!finite(test.meanAbsDy) || !finite(test.rmsResidual)) {
+  if (!finite(test.meanAbsDy) || !finite(test.rmsResidual) || !finite(test.meanAbsDpPercent)) {
     test.reason = "the fitted expansion gives no finite vapour compositions";
     return;
   }
@@ -251,8 +249,7 @@ void fitExpansion(const std::vector<VlePoint>& points, const Curves& curves, boo
 }
 
 /// Trapezoid areas of ln(gamma1/gamma2) over x1 (Redlich and Kister 1948; Herington 1951), in order of
-/// x1, from the first to the last point (no extrapolation to x1 = 0 and 1). A trapezoid whose ends lie
-/// on either side of zero is split at its zero into two triangles.
+/// x1. A trapezoid whose ends lie on either side of zero is split at its zero into two triangles.
 void areas(const std::vector<std::pair<double, double>>& curve, AreaTest& test) {
   test.outline.clear();
   test.areaAbove = 0;
@@ -261,24 +258,64 @@ void areas(const std::vector<std::pair<double, double>>& curve, AreaTest& test) 
     if (area > 0) test.areaAbove += area;
     else test.areaBelow -= area;
   };
-  for (std::size_t i = 0; i < curve.size(); ++i) {
+  if (curve.empty()) return;
+  test.outline.push_back(curve.front());
+  for (std::size_t i = 1; i < curve.size(); ++i) {
+    const auto [xa, va] = curve[i - 1];
     const auto [xb, vb] = curve[i];
-    if (i > 0) {
-      const auto [xa, va] = curve[i - 1];
-      if ((va > 0 && vb < 0) || (va < 0 && vb > 0)) {
-        const double x0 = xa + (xb - xa) * va / (va - vb);
-        add(va * (x0 - xa) / 2.0);
-        add(vb * (xb - x0) / 2.0);
-        test.outline.emplace_back(x0, 0.0);
-      } else {
-        add((va + vb) / 2.0 * (xb - xa));
-      }
+    if ((va > 0 && vb < 0) || (va < 0 && vb > 0)) {
+      const double x0 = xa + (xb - xa) * va / (va - vb);
+      add(va * (x0 - xa) / 2.0);
+      add(vb * (xb - x0) / 2.0);
+      test.outline.emplace_back(x0, 0.0);
+    } else {
+      add((va + vb) / 2.0 * (xb - xa));
     }
     test.outline.emplace_back(xb, vb);
   }
 }
 
-void areaTest(const std::vector<VlePoint>& points, bool isobaric, AreaTest& test) {
+/// The area tests are integrals over x1 = 0 to 1. Beyond the measured points the curve is the fitted
+/// expansion's; it stands in for the data only where the data reach near both ends. The test asks, as
+/// the NIST ThermoData Engine does before it extrapolates a VLE set to its pure ends (Kang et al., J.
+/// Chem. Eng. Data 55 (2010) 3631-3640, pure-component test: a value below x1 = 0.2 and one above 0.8),
+/// for a point with x1 <= 0.2 and one with x1 >= 0.8; a set that covers less is "not applicable".
+constexpr double kLowestFirstX = 0.2;
+constexpr double kHighestLastX = 0.8;
+/// Steps of the expansion's curve across x1 = 0 to 1 where it stands in for the data.
+constexpr int kExtensionSteps = 100;
+
+/// Herington's (1951) theta and Tmin of an isobaric set, as Wisniak (1994) restates them: theta is the
+/// boiling range of the system, here the difference of the pure components' boiling points at the set's
+/// pressure from their PLXANT equations; Tmin the lowest boiling temperature of the system, the lower
+/// boiling point or a measured temperature below it (an azeotrope). Without a boiling point both come
+/// from the measured temperatures, with a note.
+void boilingRange(const std::vector<VlePoint>& points, const Curves* curves, double pressure, AreaTest& test,
+                  std::vector<std::string>& notes) {
+  test.tMin = points.front().t;
+  test.tMax = points.front().t;
+  for (const VlePoint& p : points) {
+    test.tMin = std::min(test.tMin, p.t);
+    test.tMax = std::max(test.tMax, p.t);
+  }
+  test.boilingRange = "measured";
+  std::optional<double> b1, b2;
+  if (curves != nullptr) {
+    b1 = curves->first.temperature(pressure, test.tMin);
+    b2 = curves->second.temperature(pressure, test.tMax);
+  }
+  test.theta = test.tMax - test.tMin;
+  if (b1 && b2) {
+    test.theta = std::fabs(*b1 - *b2);
+    test.tMin = std::min({test.tMin, *b1, *b2});
+    test.tMax = std::max(*b1, *b2);
+    test.boilingRange = "PLXANT";
+  } else {
+    notes.push_back("Herington's J is taken from the measured temperatures: the PLXANT equations give no boiling point at the set's pressure");
+  }
+}
+
+void areaTest(const std::vector<VlePoint>& points, bool isobaric, const PointTest& fit, AreaTest& test) {
   test.method = isobaric ? "Herington" : "Redlich-Kister";
   std::vector<std::pair<double, double>> curve;
   for (const VlePoint& p : points) {
@@ -290,7 +327,30 @@ void areaTest(const std::vector<VlePoint>& points, bool isobaric, AreaTest& test
     test.reason = "needs at least 3 points with 0 < x1 < 1 and 0 < y1 < 1; the group has " + std::to_string(curve.size());
     return;
   }
-  areas(curve, test);
+  test.xFirst = curve.front().first;
+  test.xLast = curve.back().first;
+  if (test.xFirst > kLowestFirstX || test.xLast < kHighestLastX) {
+    test.applicable = false;
+    test.reason = "not applicable: the points cover x1 = " + number(test.xFirst) + " to " + number(test.xLast) +
+                  "; the ends up to x1 = 0 and 1 can stand in for data only when a point lies at x1 <= 0.2 and one at x1 >= 0.8";
+    return;
+  }
+  if (!fit.computed) {
+    test.reason = "the ends up to x1 = 0 and 1 need the fitted expansion of the point test, which was not computed";
+    return;
+  }
+  std::vector<std::pair<double, double>> whole;
+  auto expansion = [&](double x) {
+    const auto [l1, l2] = expansionLnGammas(fit.parameters, x);
+    return std::make_pair(x, l1 - l2);
+  };
+  for (int k = 0; k < kExtensionSteps && k / double(kExtensionSteps) < test.xFirst; ++k) whole.push_back(expansion(k / double(kExtensionSteps)));
+  whole.insert(whole.end(), curve.begin(), curve.end());
+  for (int k = 1; k <= kExtensionSteps; ++k) {
+    if (k / double(kExtensionSteps) > test.xLast) whole.push_back(expansion(k / double(kExtensionSteps)));
+  }
+  test.extrapolated = test.xFirst > 0.0 || test.xLast < 1.0;
+  areas(whole, test);
   const double total = test.areaAbove + test.areaBelow;
   if (!(total > 0) || !finite(total)) {
     test.reason = "ln(gamma1/gamma2) encloses no area with the axis";
@@ -298,14 +358,7 @@ void areaTest(const std::vector<VlePoint>& points, bool isobaric, AreaTest& test
   }
   test.d = 100.0 * std::fabs(test.areaAbove - test.areaBelow) / total;
   if (isobaric) {
-    // Herington's J from the range of boiling temperatures over the group's points.
-    test.tMin = points.front().t;
-    test.tMax = points.front().t;
-    for (const VlePoint& p : points) {
-      test.tMin = std::min(test.tMin, p.t);
-      test.tMax = std::max(test.tMax, p.t);
-    }
-    test.j = 150.0 * std::fabs(test.tMax - test.tMin) / test.tMin;
+    test.j = 150.0 * test.theta / test.tMin;
     test.pass = test.d - *test.j < 10.0;
   } else {
     test.pass = test.d < 10.0;
@@ -327,6 +380,7 @@ void endPointTest(const DrsFile& file, const DataGroup& group, const std::vector
       e.quantity = "T";
       e.measured = p.t;
       e.calculated = curve.temperature(p.p, p.t);
+      if (const auto slope = curve.slope(p.t)) e.slopePercentPerKelvin = 100.0 * *slope;
       if (e.calculated) {
         e.deviation = p.t - *e.calculated;
         e.pass = std::fabs(e.deviation) <= 0.5;
@@ -430,6 +484,195 @@ void infiniteDilutionTest(const DrsFile& file, const DataGroup& group, const std
   test.pass = true;
 }
 
+/// Least-squares polynomial of degree `degree` through (x, v), evaluated at `at`; nothing when the
+/// normal equations are singular.
+std::optional<double> polynomialAt(const std::vector<std::pair<double, double>>& xv, std::size_t degree, double at) {
+  const auto m = static_cast<Eigen::Index>(degree + 1);
+  Eigen::MatrixXd a(static_cast<Eigen::Index>(xv.size()), m);
+  Eigen::VectorXd b(static_cast<Eigen::Index>(xv.size()));
+  for (std::size_t i = 0; i < xv.size(); ++i) {
+    double power = 1;
+    for (Eigen::Index k = 0; k < m; ++k) {
+      a(static_cast<Eigen::Index>(i), k) = power;
+      power *= xv[i].first;
+    }
+    b(static_cast<Eigen::Index>(i)) = xv[i].second;
+  }
+  const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(a);
+  if (qr.rank() < m) return std::nullopt;
+  const Eigen::VectorXd c = qr.solve(b);
+  double v = 0, power = 1;
+  for (Eigen::Index k = 0; k < m; ++k) {
+    v += c(k) * power;
+    power *= at;
+  }
+  return finite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+/// The infinite-dilution test of Kojima, Moon and Ochi (Fluid Phase Equilib. 56 (1990) 269-284), as the
+/// NIST ThermoData Engine applies it (Kang et al. 2010): GE/(x1 x2 RT), ln gamma1 and ln gamma2 of the
+/// data are each fitted on their own (here by cubic polynomials in x1, least squares; the engine uses a
+/// Pade form) and taken to the pure ends, where GE/(x1 x2 RT) must meet ln gamma1 infinity (x1 = 0) and
+/// ln gamma2 infinity (x1 = 1): I1 = 100 |(GE/(x1 x2 RT) - ln gamma1) / ln gamma1| at x1 = 0, I2 likewise
+/// at x1 = 1. The data must reach near both ends (x1 <= 0.2 and x1 >= 0.8, as for the area test).
+void kojimaTest(const std::vector<VlePoint>& points, InfiniteDilutionTest& test) {
+  std::vector<std::pair<double, double>> g, l1, l2;
+  double lo = 1, hi = 0;
+  for (const VlePoint& p : points) {
+    if (!p.gamma1 || !p.gamma2) continue;
+    const double a = std::log(*p.gamma1), b = std::log(*p.gamma2);
+    g.emplace_back(p.x1, (p.x1 * a + (1 - p.x1) * b) / (p.x1 * (1 - p.x1)));
+    l1.emplace_back(p.x1, a);
+    l2.emplace_back(p.x1, b);
+    lo = std::min(lo, p.x1);
+    hi = std::max(hi, p.x1);
+  }
+  if (g.size() < 5) {
+    test.kojimaReason = "needs at least 5 points with both activity coefficients; the group has " + std::to_string(g.size());
+    return;
+  }
+  if (lo > kLowestFirstX || hi < kHighestLastX) {
+    test.kojimaReason = "the points do not reach x1 <= 0.2 and x1 >= 0.8";
+    return;
+  }
+  const auto g0 = polynomialAt(g, 3, 0.0), g1 = polynomialAt(g, 3, 1.0);
+  const auto a0 = polynomialAt(l1, 3, 0.0), b1 = polynomialAt(l2, 3, 1.0);
+  if (!g0 || !g1 || !a0 || !b1 || *a0 == 0.0 || *b1 == 0.0) {
+    test.kojimaReason = "the fitted curves have no value at the ends";
+    return;
+  }
+  test.i1 = 100.0 * std::fabs((*g0 - *a0) / *a0);
+  test.i2 = 100.0 * std::fabs((*g1 - *b1) / *b1);
+}
+
+/// The quality factor Q_VLE of Kang et al. (J. Chem. Eng. Data 55 (2010) 3631-3640), as the NIST
+/// ThermoData Engine's help pages state it: each Gibbs-Duhem test gives a factor from 0.025 (far beyond its
+/// criterion) to 0.25 (within it), and Q_VLE = F_pure (F_Herington + F_VanNess + F_point + F_inf.dil.).
+///   Herington:         F = 0.25 when D - J <= 10, 2.5/(D - J) up to 100, 0.025 beyond.
+///   Van Ness:          F = 0.5/(dP + dy), dP = mean 100|dP/P|, dy = mean 100|dy|, each held within 1 to 10.
+///   infinite dilution: F = 15/(I1 + I2), I1 and I2 each held within 30 to 300.
+///   pure components:   F_pure = 2/(dP1 + dP2), the end points' pressure deviations in per cent, each
+///                      held within 1 to 10; where the data do not reach an end, the mean bubble-pressure
+///                      deviation of the fitted expansion (dP of Van Ness) stands in for it, as the engine
+///                      puts the fitted model's mean deviation in its place. (The help page's formula for
+///                      F_pure is an image; this form is chosen after its Van Ness factor.)
+/// The point (slope) test of Kojima et al. is not among this report's tests; its factor is left out, so
+/// that Q here reaches at most 0.75.
+void qualityFactor(GroupTests& t) {
+  QualityFactor& q = t.quality;
+  const auto clampTo = [](double v, double lo, double hi) { return std::clamp(v, lo, hi); };
+  if (t.area.computed && t.area.method == "Herington") {
+    q.herington.value = 2.5 / clampTo(t.area.d - *t.area.j, 10.0, 100.0);
+  } else if (t.area.computed) {
+    // Isothermal data: the Redlich-Kister area test's D, with no temperature range (J = 0).
+    q.herington.value = 2.5 / clampTo(t.area.d, 10.0, 100.0);
+  } else {
+    q.herington.reason = t.area.reason;
+  }
+  if (t.point.computed) {
+    q.vanNess.value = 0.5 / (clampTo(t.point.meanAbsDpPercent, 1, 10) + clampTo(100.0 * t.point.meanAbsDy, 1, 10));
+  } else {
+    q.vanNess.reason = t.point.reason;
+  }
+  if (t.infiniteDilution.i1 && t.infiniteDilution.i2) {
+    q.infiniteDilution.value = 15.0 / (clampTo(*t.infiniteDilution.i1, 30, 300) + clampTo(*t.infiniteDilution.i2, 30, 300));
+  } else {
+    q.infiniteDilution.reason = t.infiniteDilution.kojimaReason.empty() ? t.infiniteDilution.reason : t.infiniteDilution.kojimaReason;
+  }
+  q.point.reason = "Kojima's point (slope) test is not among this report's tests";
+  // The end points: each component's pressure deviation (per cent; isobaric sets: the temperature
+  // deviation turned into one of pressure by the slope of ln P).
+  std::optional<double> d1, d2;
+  for (const EndPoint& e : t.endpoints.points) {
+    if (!e.calculated) continue;
+    double percent = std::fabs(e.deviation);
+    if (e.quantity == "T") percent = std::fabs(e.slopePercentPerKelvin * e.deviation);
+    (e.x1 == 1.0 ? d1 : d2) = percent;
+  }
+  if (t.point.computed) {
+    if (!d1) d1 = t.point.meanAbsDpPercent;
+    if (!d2) d2 = t.point.meanAbsDpPercent;
+  }
+  if (d1 && d2) {
+    q.pure.value = 2.0 / (clampTo(*d1, 1, 10) + clampTo(*d2, 1, 10));
+  } else {
+    q.pure.reason = "no end point and no fitted expansion to stand in for one";
+  }
+  if (!q.pure.value) {
+    q.reason = q.pure.reason;
+    return;
+  }
+  double sum = 0;
+  bool any = false;
+  for (const QualityFactor::Part* part : {&q.herington, &q.vanNess, &q.infiniteDilution}) {
+    if (part->value) {
+      sum += *part->value;
+      any = true;
+    }
+  }
+  if (!any) {
+    q.reason = "none of the Herington, Van Ness and infinite-dilution tests was computed";
+    return;
+  }
+  q.q = *q.pure.value * sum;
+  q.computed = true;
+}
+
+/// True when `value` lies within 5 % of `threshold`.
+bool nearThreshold(double value, double threshold) {
+  return std::fabs(value - threshold) <= 0.05 * std::fabs(threshold);
+}
+
+/// Ideal vapour above 5 bar, or above a component's critical temperature, is no longer a fair guess.
+constexpr double kIdealVapourLimit = 5e5;  // Pa
+/// A dilute end whose most dilute measured point is farther from it than this is an extrapolation.
+constexpr double kDiluteEnough = 0.1;
+
+void warnAbout(const DrsFile& file, const DataGroup& group, GroupTests& t) {
+  auto& w = t.warnings;
+  if (t.point.computed && t.point.points < 2 * t.point.parameters.size()) {
+    w.push_back("the point test fits " + std::to_string(t.point.parameters.size()) + " parameters to " +
+                std::to_string(t.point.points) + " points: more parameters than such data support (fewer than two points per parameter)");
+  }
+  for (const DiluteEnd& d : t.infiniteDilution.ends) {
+    if (d.lnGammaFit && d.lnGammaData && d.xData > kDiluteEnough) {
+      w.push_back("ln \u03b3\u221e of " + d.component + " in " + d.solvent + " (" + number(*d.lnGammaFit) +
+                  ") is extrapolated from its most dilute point at x = " + number(d.xData));
+    }
+  }
+  double pMax = 0, tMax = 0;
+  for (const VlePoint& p : t.points) {
+    pMax = std::max(pMax, p.p);
+    tMax = std::max(tMax, p.t);
+  }
+  if (pMax > kIdealVapourLimit) {
+    w.push_back("pressures up to " + number(pMax / 1e5) + " bar are judged with an ideal vapour phase (fair below about 5 bar)");
+  }
+  for (const std::string& label : group.components) {
+    const auto tc = file.criticalTemperature(label);
+    if (tc && tMax > *tc) {
+      w.push_back("temperatures up to " + number(tMax) + " K lie above the critical temperature of " + file.aliasOf(label) + " (" +
+                  number(*tc) + " K): its vapour pressure and an ideal vapour do not hold there");
+    }
+  }
+  if (t.area.computed) {
+    const double figure = t.area.j ? t.area.d - *t.area.j : t.area.d;
+    if (nearThreshold(figure, 10.0)) {
+      w.push_back("the area test's " + std::string(t.area.j ? "D \u2212 J" : "D") + " = " + number(figure) +
+                  " lies within 5 % of its threshold 10");
+    }
+  }
+  if (t.point.computed && nearThreshold(t.point.meanAbsDy, 0.01)) {
+    w.push_back("the point test's mean |\u0394y1| = " + number(t.point.meanAbsDy) + " lies within 5 % of its threshold 0.01");
+  }
+  for (const EndPoint& e : t.endpoints.points) {
+    if (e.calculated && nearThreshold(std::fabs(e.deviation), e.quantity == "T" ? 0.5 : 1.0)) {
+      w.push_back("the end point of " + e.component + " deviates by " + number(e.deviation) + (e.quantity == "T" ? " K" : " %") +
+                  ", within 5 % of its threshold");
+    }
+  }
+}
+
 void notComputed(GroupTests& t, const std::string& reason) {
   for (Outcome* o : std::initializer_list<Outcome*>{&t.area, &t.point, &t.endpoints, &t.infiniteDilution}) {
     o->computed = false;
@@ -454,8 +697,14 @@ std::string kindOf(const DataGroup& group) {
     if (q.temperature) t.push_back(*q.temperature);
     if (q.pressure) p.push_back(*q.pressure);
   }
-  if (allEqual(t)) return "isothermal";
-  if (allEqual(p)) return "isobaric";
+  if (!t.empty() && *std::max_element(t.begin(), t.end()) - *std::min_element(t.begin(), t.end()) <= kIsothermalSpread + 1e-9) {
+    return "isothermal";
+  }
+  if (!p.empty()) {
+    const double mean = std::accumulate(p.begin(), p.end(), 0.0) / static_cast<double>(p.size());
+    const double spread = *std::max_element(p.begin(), p.end()) - *std::min_element(p.begin(), p.end());
+    if (spread <= kIsobaricSpread * std::fabs(mean) * (1 + 1e-9)) return "isobaric";
+  }
   return "varying";
 }
 
@@ -471,6 +720,12 @@ std::string GroupTests::verdict() const {
   }
   if (!anyComputed) return "not computed";
   return anyFailed ? "fail" : "pass";
+}
+
+std::pair<double, double> expansionLnGammas(const std::vector<double>& a, double x1) {
+  std::vector<double> c1, c2;
+  expansionTerms(x1, a.size(), c1, c2);
+  return {dot(a, c1), dot(a, c2)};
 }
 
 GroupTests runTests(const DrsFile& file, const DataGroup& group) {
@@ -563,11 +818,10 @@ GroupTests runTests(const DrsFile& file, const DataGroup& group) {
   }
 
   const bool isobaric = t.kind == "isobaric";
-  if (t.kind == "varying") {
-    t.area.method = "Redlich-Kister";
-    t.area.reason = "neither the temperature nor the pressure is the same in every row: the area tests need isothermal or isobaric data";
-  } else {
-    areaTest(t.points, isobaric, t.area);
+  if (t.kind == "isothermal" || isobaric) {
+    double sum = 0;
+    for (const VlePoint& p : t.points) sum += isobaric ? p.p : p.t;
+    t.fixedValue = sum / static_cast<double>(t.points.size());
   }
 
   std::vector<VlePoint> inner;
@@ -581,8 +835,18 @@ GroupTests runTests(const DrsFile& file, const DataGroup& group) {
   } else {
     fitExpansion(inner, curves, isobaric, t.point);
   }
+  if (t.kind == "varying") {
+    t.area.method = "Redlich-Kister";
+    t.area.reason = "neither the temperature nor the pressure is the same in every row (within 0.2 K or 0.2 %): the area tests need isothermal or isobaric data";
+  } else {
+    if (isobaric) boilingRange(t.points, &curves, *t.fixedValue, t.area, t.notes);
+    areaTest(t.points, isobaric, t.point, t.area);
+  }
   endPointTest(file, group, t.points, curves, isobaric, t.endpoints);
   infiniteDilutionTest(file, group, t.points, t.point, t.infiniteDilution);
+  kojimaTest(t.points, t.infiniteDilution);
+  qualityFactor(t);
+  warnAbout(file, group, t);
   return t;
 }
 

@@ -121,6 +121,13 @@ class DrsFile {
 
   const Component* component(const std::string& label) const;
   const VapourPressure* vapourPressure(const std::string& label) const;
+  /// Sets the critical temperature (K) of a component, from a TC value of PROP-DATA.
+  void setCriticalTemperature(const std::string& label, double kelvin) { criticalTemperatures_[label] = kelvin; }
+  /// The critical temperature (K) of a component, when the file gives one.
+  std::optional<double> criticalTemperature(const std::string& label) const {
+    const auto at = criticalTemperatures_.find(label);
+    return at == criticalTemperatures_.end() ? std::nullopt : std::optional<double>(at->second);
+  }
   /// The alias of a label, or the label itself when the COMPONENTS paragraph lacks it.
   std::string aliasOf(const std::string& label) const;
   /// The ACT data groups of two components, in either order.
@@ -129,6 +136,7 @@ class DrsFile {
  private:
   std::unordered_map<std::string, std::size_t> componentAt_;
   std::unordered_map<std::string, std::size_t> vapourPressureAt_;
+  std::unordered_map<std::string, double> criticalTemperatures_;
   std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> actGroups_;
 };
 

@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace tavril::report {
 
 namespace {
@@ -205,9 +207,20 @@ std::vector<std::vector<std::string>> slashGroups(const std::vector<std::string>
   return groups;
 }
 
+int lineAt(std::string_view text, std::size_t offset) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
 class Reader {
  public:
-  explicit Reader(std::string_view text) : lines_(logicalLines(text)) {}
+  explicit Reader(std::string_view text) : lines_(logicalLines(text)) {
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) {
+      const auto count = std::count(text.begin(), text.end(), '\0');
+      file_.warnings.push_back({lineAt(text, nul), std::to_string(count) + " NUL byte(s) in the file, the first on this line: read as blanks; "
+                                                   "a file written by two programs at once looks like this"});
+    }
+  }
 
   DrsFile read() {
     std::size_t i = 0;
@@ -247,6 +260,21 @@ class Reader {
     if (!anyParagraph) {
       throw ReadError(lines_.empty() ? 1 : lines_.back().line,
                       "no COMPONENTS, PROP-DATA or DATA-GROUP paragraph: not a DRS input file");
+    }
+    // A session ends its file with the statement "IN-UNITS  SI  TEMP=C  PRES=MMHG" between comment
+    // lines. A file without it was cut short (a session that was killed, a copy that broke off): what
+    // it holds is read, and the user is told.
+    std::size_t last = lines_.size();
+    while (last > 0 && lines_[last - 1].comment) --last;
+    bool closed = false;
+    if (last > 0 && lines_[last - 1].columnOne) {
+      std::vector<std::string> words = tokens(lines_[last - 1].text);
+      for (std::string& w : words) w = upper(w);
+      closed = words == std::vector<std::string>{"IN-UNITS", "SI", "TEMP=C", "PRES=MMHG"};
+    }
+    if (!closed) {
+      file_.warnings.push_back({lines_.back().line, "the file does not end with its closing statement \"IN-UNITS  SI  TEMP=C  PRES=MMHG\": "
+                                                    "it may have been cut short"});
     }
     return std::move(file_);
   }
@@ -331,6 +359,8 @@ class Reader {
             file_.addVapourPressure(std::move(v));
           } else if (values.empty()) {
             throw ReadError(l.line, "PVAL of " + label + " has no value for " + names[k]);
+          } else if (names[k] == "TC" && toKelvin(values.front(), units.temperature) > 0) {
+            file_.setCriticalTemperature(label, toKelvin(values.front(), units.temperature));
           }
         }
       } else {
@@ -568,6 +598,16 @@ class Reader {
 
 }  // namespace
 
-DrsFile readDrs(std::string_view text) { return Reader(text).read(); }
+DrsFile readDrs(std::string_view text) {
+  const std::size_t bad = tools::firstNonUtf8(text);
+  if (bad == std::string_view::npos) return Reader(text).read();
+  // Every text of the report is UTF-8: bytes that are not are read as U+FFFD, the way the JSON writer
+  // (nlohmann::json's replacing error handler) writes them, so that the page and the JSON agree.
+  const std::string decoded = decodedUtf8(text);
+  DrsFile file = Reader(decoded).read();
+  file.warnings.insert(file.warnings.begin(),
+                       Warning{lineAt(text, bad), "bytes that are not UTF-8 (the first on this line): shown as U+FFFD"});
+  return file;
+}
 
 }  // namespace tavril::report

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "drs_model.h"
+#include "utf8.h"
 
 namespace tavril::report {
 
@@ -24,6 +25,11 @@ class ReadError : public std::runtime_error {
 /// starts in column 1 opens a paragraph and indented lines are its statements. Paragraphs the report
 /// has no use for (PARAMETERS, CASE, ...) are passed over; one it does not know gives a warning.
 /// Throws ReadError for a statement it cannot read.
+/// Bytes that are not UTF-8 are read as U+FFFD (one for each maximal ill-formed part, as the JSON
+/// writer replaces them), with a warning naming the first one's line.
 DrsFile readDrs(std::string_view text);
+
+/// The text with bytes that are not UTF-8 replaced by U+FFFD, as readDrs reads it.
+using tools::decodedUtf8;
 
 }  // namespace tavril::report

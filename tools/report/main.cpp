@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "drs_reader.h"
 #include "output_file.h"
@@ -20,13 +21,18 @@ constexpr std::size_t kLargestFile = std::size_t{32} << 20;
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Writes an HTML report with charts and thermodynamic consistency tests of a DRS input file."};
+  tavril::tools::ignoreFileSizeSignal();
+  // Named as installed, not by the path it was started from.
+  CLI::App app{"Writes an HTML report with charts and thermodynamic consistency tests of a DRS input file.",
+               "tavril-report"};
   std::string input;
   std::string output = "report.html";
   std::string jsonOutput;
+  std::string fitInput;
   app.add_option("DRSFILE", input, "DRS input file written by tavril")->required();
   app.add_option("-o,--output", output, "HTML report to write (default report.html)");
   app.add_option("--json", jsonOutput, "also write the results as JSON to this file");
+  app.add_option("--fit", fitInput, "draw the fitted models of this file (tavril-fit --json) on the charts");
   CLI11_PARSE(app, argc, argv);
 
   using namespace tavril::report;
@@ -45,6 +51,18 @@ int main(int argc, char** argv) {
       std::cerr << "tavril-report: " << input << ":" << e.line() << ": " << e.what() << "\n";
       return 1;
     }
+    if (!fitInput.empty()) {
+      try {
+        report.fit = nlohmann::json::parse(readWholeFile(fitInput, kLargestFile));
+        checkFit(report, report.fit);
+      } catch (const nlohmann::json::exception& e) {
+        std::cerr << "tavril-report: " << fitInput << ": not valid JSON: " << e.what() << "\n";
+        return 1;
+      } catch (const std::runtime_error& e) {
+        std::cerr << "tavril-report: " << fitInput << ": " << e.what() << "\n";
+        return 1;
+      }
+    }
     for (const Warning& w : report.file.warnings) {
       std::cerr << "tavril-report: " << input << ":" << w.line << ": warning: " << w.message << "\n";
     }
@@ -52,8 +70,9 @@ int main(int argc, char** argv) {
     PendingFile html(output, htmlPage(report));
     std::optional<PendingFile> json;
     if (!jsonOutput.empty()) json.emplace(jsonOutput, jsonText(resultsJson(report), 2) + "\n");
-    html.commit();
-    if (json) json->commit();
+    std::vector<PendingFile*> both{&html};
+    if (json) both.push_back(&*json);
+    tavril::tools::commitAll(both);
   } catch (const WriteError& e) {
     std::cerr << "tavril-report: " << e.what() << "\n";
     return 1;

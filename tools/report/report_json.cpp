@@ -1,4 +1,5 @@
 // The report model and its JSON form.
+#include <algorithm>
 #include <cmath>
 
 #include "drs_reader.h"
@@ -25,6 +26,11 @@ json areaJson(const AreaTest& a) {
   j["A_minus"] = a.computed ? num(a.areaBelow) : json(nullptr);
   j["T_min"] = a.computed && a.j ? num(a.tMin) : json(nullptr);
   j["T_max"] = a.computed && a.j ? num(a.tMax) : json(nullptr);
+  j["theta"] = a.computed && a.j ? num(a.theta) : json(nullptr);
+  j["boiling_range"] = a.computed && a.j ? json(a.boilingRange) : json(nullptr);
+  j["applicable"] = a.applicable;
+  j["x1_range"] = a.points >= 3 ? json::array({num(a.xFirst), num(a.xLast)}) : json(nullptr);
+  j["ends_from_expansion"] = a.computed && a.extrapolated;
   j["pass"] = passOf(a);
   return j;
 }
@@ -41,6 +47,7 @@ json pointJson(const PointTest& p) {
   j["fitted"] = p.computed ? json(p.fittedQuantity) : json(nullptr);
   j["rms_residual"] = p.computed ? num(p.rmsResidual) : json(nullptr);
   j["residual_unit"] = p.computed ? json(p.fittedQuantity == "T" ? "K" : "Pa") : json(nullptr);
+  j["mean_abs_dp_percent"] = p.computed ? num(p.meanAbsDpPercent) : json(nullptr);
   j["points"] = p.points;
   j["iterations"] = p.iterations;
   j["pass"] = passOf(p);
@@ -81,7 +88,21 @@ json infiniteDilutionJson(const InfiniteDilutionTest& t) {
                     {"ln_gamma_fit", num(d.lnGammaFit)},
                     {"act", act}});
   }
-  return {{"computed", t.computed}, {"reason", reasonOf(t)}, {"ends", ends}};
+  json kojima = {{"I1", num(t.i1)}, {"I2", num(t.i2)},
+                 {"pass", t.i1 && t.i2 ? json(*t.i1 < 30 && *t.i2 < 30) : json(nullptr)},
+                 {"reason", t.i1 && t.i2 ? json(nullptr) : json(t.kojimaReason.empty() ? t.reason : t.kojimaReason)}};
+  return {{"computed", t.computed}, {"reason", reasonOf(t)}, {"ends", ends}, {"kojima", kojima}};
+}
+
+json partJson(const QualityFactor::Part& p) {
+  return {{"F", num(p.value)}, {"reason", p.value ? json(nullptr) : json(p.reason)}};
+}
+
+json qualityJson(const QualityFactor& q) {
+  return {{"Q", q.computed ? num(q.q) : json(nullptr)},
+          {"reason", q.computed ? json(nullptr) : json(q.reason)},
+          {"parts", {{"pure", partJson(q.pure)}, {"herington", partJson(q.herington)}, {"van_ness", partJson(q.vanNess)},
+                     {"infinite_dilution", partJson(q.infiniteDilution)}, {"point", partJson(q.point)}}}};
 }
 
 /// The smallest and largest value of a quantity over the rows, in the file's units, or null.
@@ -98,11 +119,19 @@ json rangeOf(const DataGroup& g, std::size_t column, const char* unit) {
   return {{"min", num(lo)}, {"max", num(hi)}, {"unit", unit}};
 }
 
+/// The fixed quantity of an isothermal or isobaric group: the mean over its points, in SI units.
+json fixedJson(const DataGroup& g, const GroupTests& t) {
+  (void)g;
+  if (!t.fixedValue) return nullptr;
+  const bool isobaric = t.kind == "isobaric";
+  return {{"quantity", isobaric ? "P" : "T"}, {"mean", num(*t.fixedValue)}, {"unit", isobaric ? "Pa" : "K"}};
+}
+
 }  // namespace
 
 Report buildReport(const std::string& fileName, std::string_view text) {
   Report r;
-  r.fileName = fileName;
+  r.fileName = decodedUtf8(fileName);
   r.file = readDrs(text);
   for (const DataGroup& g : r.file.groups) r.tests.push_back(runTests(r.file, g));
   return r;
@@ -120,7 +149,8 @@ json resultsJson(const Report& report) {
                   {"area", areaJson(t.area)},
                   {"point", pointJson(t.point)},
                   {"endpoints", endPointsJson(t.endpoints)},
-                  {"infinite_dilution", infiniteDilutionJson(t.infiniteDilution)}};
+                  {"infinite_dilution", infiniteDilutionJson(t.infiniteDilution)},
+                  {"quality", qualityJson(t.quality)}};
     if (!t.applicable) {
       for (const char* name : {"area", "point", "endpoints", "infinite_dilution"}) tests[name]["reason"] = t.reason;
     }
@@ -136,12 +166,69 @@ json resultsJson(const Report& report) {
                       {"description", g.description},
                       {"reference", g.reference},
                       {"verdict", t.verdict()},
+                      {"fixed", fixedJson(g, t)},
                       {"notes", t.notes},
+                      {"warnings", t.warnings},
                       {"tests", tests}});
   }
   json warnings = json::array();
   for (const Warning& w : report.file.warnings) warnings.push_back({{"line", w.line}, {"message", w.message}});
+  for (std::size_t i = 0; i < report.file.groups.size(); ++i) {
+    for (const std::string& w : report.tests[i].warnings) {
+      warnings.push_back({{"line", report.file.groups[i].line}, {"group", report.file.groups[i].name}, {"message", w}});
+    }
+  }
   return {{"file", report.fileName}, {"groups", groups}, {"warnings", warnings}};
+}
+
+void checkFit(const Report& report, const json& fit) {
+  auto fail = [](const std::string& what) { throw std::runtime_error(what); };
+  if (!fit.is_object() || !fit.contains("models") || !fit["models"].is_array()) fail("not a fit's results: no \"models\" list");
+  std::size_t m = 0;
+  for (const json& model : fit["models"]) {
+    ++m;
+    const std::string where = "model " + std::to_string(m);
+    if (!model.is_object() || !model.contains("model") || !model["model"].is_string()) fail(where + " has no \"model\" name");
+    const std::string name = model["model"].get<std::string>();
+    for (const char* list : {"parameters", "groups"}) {
+      if (!model.contains(list) || !model[list].is_array()) fail("model " + chartText(name) + " has no \"" + list + "\" list");
+    }
+    for (const json& p : model["parameters"]) {
+      if (!p.is_object()) fail("model " + chartText(name) + ": a parameter is not an object");
+      for (const char* key : {"value", "stderr"}) {
+        if (p.contains(key) && !p[key].is_null() && !p[key].is_number()) fail("model " + chartText(name) + ": a parameter's \"" + key + "\" is not a number");
+      }
+    }
+    for (const json& g : model["groups"]) {
+      if (!g.is_object() || !g.contains("name") || !g["name"].is_string()) fail("model " + chartText(name) + ": a group has no \"name\"");
+      const std::string group = g["name"].get<std::string>();
+      const auto& groups = report.file.groups;
+      const auto at = std::find_if(groups.begin(), groups.end(), [&](const DataGroup& d) { return d.name == group; });
+      if (at == groups.end()) fail("model " + chartText(name) + ": data group " + chartText(group) + " is not in " + report.fileName);
+      if (g.contains("components") && g["components"].is_array() && g["components"] != json(at->components)) {
+        fail("model " + chartText(name) + ": data group " + chartText(group) + " has other components in " + report.fileName);
+      }
+      for (const char* list : {"points", "curves"}) {
+        if (g.contains(list) && !g[list].is_array()) fail("model " + chartText(name) + ": \"" + list + "\" of " + chartText(group) + " is not a list");
+      }
+    }
+  }
+}
+
+bool fitFlag(const json& object, const char* key, bool otherwise) {
+  if (!object.is_object() || !object.contains(key) || !object[key].is_boolean()) return otherwise;
+  return object[key].get<bool>();
+}
+
+std::vector<std::pair<std::string, const json*>> fittedGroups(const Report& report, const std::string& group) {
+  std::vector<std::pair<std::string, const json*>> out;
+  if (!report.fit.is_object()) return out;
+  for (const json& model : report.fit["models"]) {
+    for (const json& g : model["groups"]) {
+      if (g["name"] == group && fitFlag(g, "used", true)) out.emplace_back(model["model"].get<std::string>(), &g);
+    }
+  }
+  return out;
 }
 
 std::string jsonText(const json& value, int indent) {

@@ -32,6 +32,7 @@ function(tavril_report_web_assets out)
             ${TAVRIL_REPORT_WEB_DIR}/node_modules/vega/build/vega.min.js
             ${TAVRIL_REPORT_WEB_DIR}/node_modules/vega-lite/build/vega-lite.min.js
             ${TAVRIL_REPORT_WEB_DIR}/node_modules/vega-embed/build/vega-embed.min.js
+            ${TAVRIL_REPORT_WEB_DIR}/node_modules/vega-interpreter/build/vega-interpreter.js
     COMMENT "Embedding the report page's scripts"
     VERBATIM)
 endfunction()

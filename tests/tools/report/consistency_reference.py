@@ -8,10 +8,18 @@ and with the temperatures given in kelvin where the file says degrees Celsius.
     python3 tests/tools/report/consistency_reference.py
 
 Method (as the tests describe it): gamma_i = y_i P / (x_i Psat_i(T)) with Psat from the file's PLXANT
-constants (ln P[Torr] = C1 + C2/(T[degC] + C3)); areas of ln(gamma1/gamma2) over x1 by the trapezoid
-rule, split where a trapezoid crosses zero; a Redlich-Kister expansion of GE/RT with four terms fitted by
+constants (ln P[Torr] = C1 + C2/(T[degC] + C3)); a Redlich-Kister expansion of GE/RT with four terms fitted by
 Gauss-Newton steps (Jacobian by central differences, normal equations by Gaussian elimination) to the
-pressures or, through bubble temperatures found by bisection, to the temperatures.
+pressures or, through bubble temperatures found by bisection, to the temperatures; areas of
+ln(gamma1/gamma2) over x1 = 0 to 1 by the trapezoid rule, split where a trapezoid crosses zero, the
+curve beyond the first and last measured points taken from the fitted expansion at x1 = k/100 (Redlich
+and Kister 1948 define the test over the whole range); Herington's (1951) J = 150 theta / Tmin with theta
+the difference of the pure components' boiling points at the set's pressure (bisection on the PLXANT
+equations) and Tmin the lowest boiling temperature of the system, measured or pure (Wisniak 1994). Van Ness, Byer and Gibbs (1973): the mean
+per-cent deviation of the measured pressure from the expansion's bubble pressure at the measured T.
+Kojima, Moon and Ochi (1990): GE/(x1 x2 RT), ln gamma1 and ln gamma2 of the data each fitted by a cubic in
+x1 (least squares, normal equations) and compared at x1 = 0 and 1. The quality factor after Kang et al.
+(J. Chem. Eng. Data 55 (2010) 3631-3640) from these figures.
 """
 import math
 import os
@@ -75,9 +83,29 @@ def gammas(pts, c1, c2):
     return out
 
 
-def area_test(pts, gs, isobaric):
-    curve = sorted([(x, math.log(g1 / g2)) for (t, p, x, y), (g1, g2) in zip(pts, gs) if g1 and g2],
-                   key=lambda v: v[0])
+def boiling_point(c, p):
+    lo, hi = 150.0, 1500.0
+    for _ in range(200):
+        mid = (lo + hi) / 2
+        if psat(c, mid) > p:
+            hi = mid
+        else:
+            lo = mid
+    return (lo + hi) / 2
+
+
+def area_test(pts, gs, isobaric, a, c1, c2):
+    measured = sorted([(x, math.log(g1 / g2)) for (t, p, x, y), (g1, g2) in zip(pts, gs) if g1 and g2],
+                      key=lambda v: v[0])
+    first, last = measured[0][0], measured[-1][0]
+    if first > 0.2 or last < 0.8:
+        return {"applicable": False}
+
+    def ratio(x):
+        l1, l2 = ln_gammas(a, x)
+        return l1 - l2
+    curve = [(k / 100, ratio(k / 100)) for k in range(0, 101) if k / 100 < first] + measured + \
+            [(k / 100, ratio(k / 100)) for k in range(1, 101) if k / 100 > last]
     above = below = 0.0
     for (xa, va), (xb, vb) in zip(curve, curve[1:]):
         if va * vb < 0:
@@ -93,8 +121,12 @@ def area_test(pts, gs, isobaric):
     d = 100 * abs(above - below) / (above + below)
     result = {"A+": above, "A-": below, "D": d}
     if isobaric:
-        ts = [t for t, p, x, y in pts]
-        j = 150 * abs(max(ts) - min(ts)) / min(ts)
+        p = pts[0][1]
+        b1, b2 = boiling_point(c1, p), boiling_point(c2, p)
+        theta = abs(b1 - b2)
+        t_min = min([t for t, p, x, y in pts] + [b1, b2])
+        j = 150 * theta / t_min
+        result.update({"theta": theta, "Tmin": t_min})
         result.update({"J": j, "pass": d - j < 10})
     else:
         result["pass"] = d < 10
@@ -188,7 +220,37 @@ def point_test(pts, c1, c2, isobaric):
             break
     dys = [abs(pt[3] - calculated(pt, a, c1, c2, isobaric)[1]) for pt in inner]
     mean = sum(dys) / len(dys)
-    return {"A": a, "rms": math.sqrt(s / len(inner)), "mean|dy|": mean, "max|dy|": max(dys), "pass": mean < 0.01}
+    dps = [100 * abs(pt[1] - calculated(pt, a, c1, c2, False)[0]) / pt[1] for pt in inner]
+    return {"A": a, "rms": math.sqrt(s / len(inner)), "mean|dy|": mean, "max|dy|": max(dys), "pass": mean < 0.01,
+            "mean|dp|%": sum(dps) / len(dps)}
+
+
+def cubic_at(xv, at):
+    """Least-squares cubic through the points (x, v), at x = at."""
+    m = [[sum(x ** (i + k) for x, v in xv) for k in range(4)] for i in range(4)]
+    r = [sum(v * x ** i for x, v in xv) for i in range(4)]
+    c = solve(m, r)
+    return sum(ck * at ** k for k, ck in enumerate(c))
+
+
+def kojima(pts, gs):
+    both = [(x, math.log(g1), math.log(g2)) for (t, p, x, y), (g1, g2) in zip(pts, gs) if g1 and g2]
+    ge = [(x, (x * a + (1 - x) * b) / (x * (1 - x))) for x, a, b in both]
+    g0, g1 = cubic_at(ge, 0.0), cubic_at(ge, 1.0)
+    a0 = cubic_at([(x, a) for x, a, b in both], 0.0)
+    b1 = cubic_at([(x, b) for x, a, b in both], 1.0)
+    return {"I1": 100 * abs((g0 - a0) / a0), "I2": 100 * abs((g1 - b1) / b1)}
+
+
+def quality(area, point, koj):
+    """Q after Kang et al. (2010): factors within 0.025 and 0.25; the data reach neither pure end, so the
+    Van Ness pressure deviation stands in for both end-point deviations."""
+    clamp = lambda v, lo, hi: min(max(v, lo), hi)
+    f_h = 2.5 / clamp(area["D"] - area.get("J", 0.0), 10, 100)
+    f_v = 0.5 / (clamp(point["mean|dp|%"], 1, 10) + clamp(100 * point["mean|dy|"], 1, 10))
+    f_i = 15 / (clamp(koj["I1"], 30, 300) + clamp(koj["I2"], 30, 300))
+    f_pure = 2 / (2 * clamp(point["mean|dp|%"], 1, 10))
+    return {"F_herington": f_h, "F_van_ness": f_v, "F_inf": f_i, "F_pure": f_pure, "Q": f_pure * (f_h + f_v + f_i)}
 
 
 def dilution(pts, gs, fit):
@@ -208,17 +270,21 @@ def main():
         for variant in ("published", "y+0.03", "T in K"):
             pts = points_of(groups[name], variant)
             gs = gammas(pts, c1, c2)
-            area = area_test(pts, gs, isobaric)
             print(f"{name} {variant}: {sum(1 for g in gs if g[0] and g[1])} points with both gammas")
-            print("  area ", {k: (round(v, 12) if isinstance(v, float) else v) for k, v in area.items()})
             if variant == "T in K":
                 # The expansion cannot bring the pressures or temperatures of a wrong temperature scale
-                # near the measured ones; its parameters run away and have no minimum to compare.
+                # near the measured ones; its parameters run away and have no minimum to compare, and the
+                # area test, which takes its ends from it, is not computed.
                 continue
             point = point_test(pts, c1, c2, isobaric)
+            area = area_test(pts, gs, isobaric, point["A"], c1, c2)
+            print("  area ", {k: (round(v, 12) if isinstance(v, float) else v) for k, v in area.items()})
             print("  point", {k: ([round(a, 10) for a in v] if isinstance(v, list) else
                                   round(v, 12) if isinstance(v, float) else v) for k, v in point.items()})
             print("  inf. dilution", {k: round(v, 10) for k, v in dilution(pts, gs, point).items()})
+            koj = kojima(pts, gs)
+            print("  Kojima", {k: round(v, 8) for k, v in koj.items()})
+            print("  quality", {k: round(v, 10) for k, v in quality(area, point, koj).items()})
 
 
 if __name__ == "__main__":

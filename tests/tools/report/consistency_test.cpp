@@ -29,9 +29,11 @@ GroupTests testsOf(const std::string& text, const std::string& group) {
 // Figures of consistency_reference.py for data/ethanol_water.inp: VLE1 is Rieder and Thompson (1949),
 // ethanol + water at 760 mmHg, 34 points; VLE2 is Pemberton and Mash (1978), ethanol + water at
 // 303.15 K, 23 points. Vapour pressures from the file's PLXANT constants (Antoine constants of Poling,
-// Prausnitz and O'Connell). The point test's figures are left out where the temperatures are on the
-// wrong scale: no expansion brings the calculated values near the measured ones, and its parameters
-// have no minimum to compare; it must fail all the same.
+// Prausnitz and O'Connell). The area test runs over x1 = 0 to 1, beyond the measured points along the
+// fitted expansion; Herington's J takes the boiling range from the pure boiling points at 760 mmHg
+// (351.41 K and 373.23 K). Where the temperatures are on the wrong scale no expansion brings the
+// calculated values near the measured ones: its parameters have no minimum to compare, the point test
+// must fail or not converge, and the area test, which needs the expansion, must not pass.
 struct PublishedCase {
   const char* group;
   Damage damage;
@@ -42,21 +44,25 @@ struct PublishedCase {
   double a0;
   bool pointPasses;
   std::size_t areaPoints;
+  double meanAbsDpPercent, i1, i2, q;
 };
 
 const PublishedCase kPublished[] = {
-    // As published: both pass. VLE1: D - J = 6.21 - 8.96 < 10; mean |dy| 0.0088 < 0.01.
-    {"VLE1", Damage::none, 0.282740740856, 0.249667673902, 6.211972996248, 8.962868117798, true, 0.00875615319, 1.1847428152, true, 34},
-    {"VLE2", Damage::none, 0.298923974216, 0.288318836364, 1.805920423504, -1, true, 0.001950660718, 1.2011352955, true, 23},
+    // As published: both pass. VLE1: D - J = 5.54 - 9.31 < 10; mean |dy| 0.0088 < 0.01.
+    {"VLE1", Damage::none, 0.287436505509, 0.321180783789, 5.544416643082, 9.314140892022, true, 0.00875615318, 1.1847428174, true, 34,
+     0.553370828377, 16.97787474, 16.36339562, 0.75},
+    {"VLE2", Damage::none, 0.305009595437, 0.305457389194, 0.073352657553, -1, true, 0.001950660718, 1.2011352955, true, 23,
+     0.253257742036, 17.20643089, 9.0399546, 0.75},
     // Every y raised by 0.03: the fit to P or T does not see y, so the same expansion now misses every
     // vapour composition by about 0.03 (point test fails), and ln(gamma1/gamma2) rises everywhere
     // (area test fails). In VLE2 two points reach y1 >= 1 and leave the area test.
-    {"VLE1", Damage::vapourRaised, 0.342641244285, 0.156872777878, 37.189840157439, 8.962868117798, false, 0.022566446569, 1.1847428152, false, 34},
-    {"VLE2", Damage::vapourRaised, 0.365093689236, 0.143331986327, 43.617329644854, -1, false, 0.02967905311, 1.2011352955, false, 21},
-    // Temperatures in K under TEMP=C: vapour pressures some 273 K too high; the area test fails and the
-    // point test cannot fit.
-    {"VLE1", Damage::kelvinAsCelsius, 0.351826195466, 0.17567668288, 33.393090316044, 5.043227665706, false, -1, 0, false, 34},
-    {"VLE2", Damage::kelvinAsCelsius, 0.399089640226, 0.183207409423, 37.074244311118, -1, false, -1, 0, false, 23},
+    {"VLE1", Damage::vapourRaised, 0.348307041806, 0.227760405962, 20.925785046731, 9.314140892022, false, 0.022566446451, 1.1847428174, false, 34,
+     0.553370828377, 150.85765542, 438.98282141, 0.4021033011},
+    {"VLE2", Damage::vapourRaised, 0.372678855567, 0.182300453523, 34.303693655878, -1, false, 0.02967905311, 1.2011352955, false, 21,
+     0.253257742036, 208.82352315, 1885.96110787, 0.22836929},
+    // Temperatures in K under TEMP=C: vapour pressures some 273 K too high.
+    {"VLE1", Damage::kelvinAsCelsius, 0, 0, 0, 0, false, -1, 0, false, 34, 0, 0, 0, 0},
+    {"VLE2", Damage::kelvinAsCelsius, 0, 0, 0, -1, false, -1, 0, false, 23, 0, 0, 0, 0},
 };
 
 TEST(Consistency, PublishedEthanolWaterSets) {
@@ -65,32 +71,45 @@ TEST(Consistency, PublishedEthanolWaterSets) {
     const GroupTests t = testsOf(ethanolWater(c.damage), c.group);
     ASSERT_TRUE(t.applicable) << t.reason;
     EXPECT_EQ(t.kind, c.j < 0 ? "isothermal" : "isobaric");
-    ASSERT_TRUE(t.area.computed) << t.area.reason;
     EXPECT_EQ(t.area.method, c.j < 0 ? "Redlich-Kister" : "Herington");
     EXPECT_EQ(t.area.points, c.areaPoints);
-    EXPECT_NEAR(t.area.areaAbove, c.areaAbove, 1e-9);
-    EXPECT_NEAR(t.area.areaBelow, c.areaBelow, 1e-9);
-    EXPECT_NEAR(t.area.d, c.d, 1e-7);
+    EXPECT_FALSE(t.point.computed && t.point.pass != c.pointPasses);
+    // Neither set reaches x1 = 0 or 1.
+    EXPECT_FALSE(t.endpoints.computed);
+    EXPECT_EQ(t.endpoints.reason, "the data do not reach x1 = 0 or 1");
+    if (c.damage == Damage::kelvinAsCelsius) {
+      EXPECT_FALSE(t.area.computed && t.area.pass);
+      if (t.point.computed) {
+        EXPECT_GT(t.point.meanAbsDy, 0.1);
+      }
+      EXPECT_EQ(t.verdict(), "fail");
+      continue;
+    }
+    ASSERT_TRUE(t.area.computed) << t.area.reason;
+    EXPECT_TRUE(t.area.extrapolated);
+    // The ends come from the fitted expansion, whose parameters the two fits find to about 1e-9.
+    EXPECT_NEAR(t.area.areaAbove, c.areaAbove, 1e-8);
+    EXPECT_NEAR(t.area.areaBelow, c.areaBelow, 1e-8);
+    EXPECT_NEAR(t.area.d, c.d, 1e-5);
     if (c.j < 0) {
       EXPECT_FALSE(t.area.j.has_value());
     } else {
       ASSERT_TRUE(t.area.j.has_value());
-      EXPECT_NEAR(*t.area.j, c.j, 1e-7);
+      EXPECT_NEAR(*t.area.j, c.j, 1e-8);
+      EXPECT_EQ(t.area.boilingRange, "PLXANT");
     }
     EXPECT_EQ(t.area.pass, c.areaPasses);
-    if (c.meanAbsDy >= 0) {
-      ASSERT_TRUE(t.point.computed) << t.point.reason;
-      EXPECT_EQ(t.point.parameters.size(), 4u);
-      EXPECT_NEAR(t.point.meanAbsDy, c.meanAbsDy, 1e-8);
-      EXPECT_NEAR(t.point.parameters[0], c.a0, 1e-6);
-    } else if (t.point.computed) {
-      EXPECT_GT(t.point.meanAbsDy, 0.1);
-    }
-    EXPECT_FALSE(t.point.computed && t.point.pass != c.pointPasses);
+    ASSERT_TRUE(t.point.computed) << t.point.reason;
+    EXPECT_EQ(t.point.parameters.size(), 4u);
+    EXPECT_NEAR(t.point.meanAbsDy, c.meanAbsDy, 1e-8);
+    EXPECT_NEAR(t.point.parameters[0], c.a0, 1e-6);
+    EXPECT_NEAR(t.point.meanAbsDpPercent, c.meanAbsDpPercent, 1e-7);
+    ASSERT_TRUE(t.infiniteDilution.i1 && t.infiniteDilution.i2) << t.infiniteDilution.kojimaReason;
+    EXPECT_NEAR(*t.infiniteDilution.i1, c.i1, 1e-5);
+    EXPECT_NEAR(*t.infiniteDilution.i2, c.i2, 1e-5);
+    ASSERT_TRUE(t.quality.computed) << t.quality.reason;
+    EXPECT_NEAR(t.quality.q, c.q, 1e-7);
     EXPECT_EQ(t.verdict(), c.areaPasses && c.pointPasses ? "pass" : "fail");
-    // Neither set reaches x1 = 0 or 1.
-    EXPECT_FALSE(t.endpoints.computed);
-    EXPECT_EQ(t.endpoints.reason, "the data do not reach x1 = 0 or 1");
   }
 }
 
@@ -137,44 +156,127 @@ std::string smallFile(const std::string& rows, const std::string& plxant2 = "12.
          rows + extra;
 }
 
-TEST(Consistency, TrapezoidsSplitAtTheirZero) {
-  // Equal vapour pressures: ln(gamma1/gamma2) = ln(y1 x2 / (x1 y2)).
-  //   x1 = 0.2, y1 = 0.5: ln 4;  x1 = 0.8, y1 = 0.5: -ln 4;  x1 = 0.9, y1 = 0.5: -ln 9.
-  // 0.2 to 0.8 crosses zero at 0.5: triangles ln4 * 0.3 / 2 = 0.2079442 above and below;
-  // 0.8 to 0.9: (ln 4 + ln 9) / 2 * 0.1 = 0.1791759 below.
-  // A+ = 0.2079442, A- = 0.3871201, D = 100 * 0.1791759 / 0.5950643 = 30.1104.
-  // The rows are given out of order: the areas are taken in order of x1.
-  const std::string rows =
-      "  DATA 1  300  1.0E5  0.8  0.5 /\n"
-      "       2  300  1.0E5  0.2  0.5 /\n"
-      "       3  300  1.0E5  0.9  0.5\n";
-  const GroupTests t = testsOf(smallFile(rows, "11.512925464970229"), "VLE1");
-  ASSERT_TRUE(t.area.computed) << t.area.reason;
-  const double ln4 = std::log(4.0), ln9 = std::log(9.0);
-  EXPECT_NEAR(t.area.areaAbove, 0.15 * ln4, 1e-12);
-  EXPECT_NEAR(t.area.areaBelow, 0.15 * ln4 + 0.05 * (ln4 + ln9), 1e-12);
-  EXPECT_NEAR(t.area.d, 30.1104, 1e-4);
-  EXPECT_FALSE(t.area.pass);
-  // The outline holds the zero at x1 = 0.5 between the points.
-  ASSERT_EQ(t.area.outline.size(), 4u);
-  EXPECT_NEAR(t.area.outline[1].first, 0.5, 1e-12);
-  EXPECT_EQ(t.area.outline[1].second, 0.0);
+/// Rows of a set made from GE/RT = A x1 x2 with A = 0.5 (ln gamma1 = A x2^2, ln gamma2 = A x1^2):
+/// isothermal at 300 K with vapour pressures of 100 kPa and 200 kPa (smallFile), or isobaric at 100 kPa
+/// with ln P/Pa = C - 4000 K / T (component 1 boils at 350 K, component 2 at 370 K), the bubble
+/// temperature found by bisection. ln(gamma1/gamma2) = A (1 - 2 x1) is a straight line.
+std::string expansionRows(const std::vector<double>& xs, bool isobaric) {
+  std::string rows;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    const double x1 = xs[i], x2 = 1 - x1;
+    const double g1 = std::exp(0.5 * x2 * x2), g2 = std::exp(0.5 * x1 * x1);
+    double t = 300, p = 0, p1 = 1e5;
+    if (isobaric) {
+      auto sat = [](double boil, double kelvin) { return 1e5 * std::exp(-4000.0 / kelvin + 4000.0 / boil); };
+      double lo = 300, hi = 400;
+      for (int k = 0; k < 200; ++k) {
+        t = (lo + hi) / 2;
+        (x1 * g1 * sat(350, t) + x2 * g2 * sat(370, t) > 1e5 ? hi : lo) = t;
+      }
+      p = 1e5;
+      p1 = sat(350, t);
+    } else {
+      p = x1 * g1 * 1e5 + x2 * g2 * 2e5;
+    }
+    char row[160];
+    std::snprintf(row, sizeof row, "%s %zu %.10f %.10E %.10f %.12f%s\n", i == 0 ? "  DATA" : "      ", i + 1, t, p, x1,
+                  x1 * g1 * p1 / p, i + 1 < xs.size() ? " /" : "");
+    rows += row;
+  }
+  return rows;
 }
 
-TEST(Consistency, HeringtonTemperatureRange) {
-  // Isobaric, equal vapour pressures; ln ratios ln 4, 0, -ln 4 at x1 = 0.2, 0.5, 0.8: A+ = A-, D = 0.
-  // J = 150 * (370 - 350) / 350 = 8.5714; D - J < 10 passes.
-  const std::string rows =
-      "  DATA 1  350  1.0E5  0.2  0.5 /\n"
-      "       2  360  1.0E5  0.5  0.5 /\n"
-      "       3  370  1.0E5  0.8  0.5\n";
-  const GroupTests t = testsOf(smallFile(rows, "11.512925464970229"), "VLE1");
-  EXPECT_EQ(t.kind, "isobaric");
-  ASSERT_TRUE(t.area.computed);
-  EXPECT_NEAR(t.area.d, 0.0, 1e-9);
-  ASSERT_TRUE(t.area.j.has_value());
-  EXPECT_NEAR(*t.area.j, 150.0 * 20.0 / 350.0, 1e-12);
+TEST(Consistency, AreaTestOverTheWholeRange) {
+  // Points from x1 = 0.1 to 0.9, given out of order: the fitted expansion recovers A = 0.5 and carries
+  // the line to x1 = 0 and 1. A+ = integral of 0.5 (1 - 2 x1) from 0 to 0.5 = 0.125 = A-, D = 0; the
+  // outline runs from x1 = 0 to 1 through the zero at 0.5.
+  const GroupTests t = testsOf(smallFile(expansionRows({0.5, 0.1, 0.3, 0.7, 0.9}, false)), "VLE1");
+  ASSERT_TRUE(t.area.computed) << t.area.reason;
+  EXPECT_TRUE(t.area.extrapolated);
+  EXPECT_NEAR(t.area.areaAbove, 0.125, 1e-7);
+  EXPECT_NEAR(t.area.areaBelow, 0.125, 1e-7);
+  EXPECT_NEAR(t.area.d, 0.0, 1e-4);
   EXPECT_TRUE(t.area.pass);
+  ASSERT_FALSE(t.area.outline.empty());
+  EXPECT_EQ(t.area.outline.front().first, 0.0);
+  EXPECT_NEAR(t.area.outline.front().second, 0.5, 1e-7);
+  EXPECT_EQ(t.area.outline.back().first, 1.0);
+  EXPECT_NEAR(t.area.outline.back().second, -0.5, 1e-7);
+}
+
+TEST(Consistency, AreaTestNeedsDataNearBothEnds) {
+  // The ends may stand in for data only when a point lies at x1 <= 0.2 and one at x1 >= 0.8.
+  struct Case {
+    std::vector<double> xs;
+    bool applicable;
+  };
+  const Case cases[] = {
+      {{0.18, 0.25, 0.3, 0.38, 0.43}, false},  // 0.18 to 0.43: a quarter of the range
+      {{0.3, 0.5, 0.7, 0.85, 0.95}, false},
+      {{0.05, 0.2, 0.5, 0.7, 0.79}, false},
+      {{0.055, 0.3, 0.5, 0.7, 0.919}, true},
+      {{0.2, 0.4, 0.6, 0.8}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.xs));
+    const GroupTests t = testsOf(smallFile(expansionRows(c.xs, false)), "VLE1");
+    EXPECT_EQ(t.area.applicable, c.applicable);
+    EXPECT_EQ(t.area.computed, c.applicable) << t.area.reason;
+    if (!c.applicable) {
+      EXPECT_EQ(t.area.reason.rfind("not applicable: the points cover x1 = ", 0), 0u) << t.area.reason;
+      // The other tests go on.
+      EXPECT_TRUE(t.point.computed);
+    }
+  }
+}
+
+TEST(Consistency, HeringtonRangeFromThePureBoilingPoints) {
+  // Isobaric at 100 kPa, components boiling at 350 K and 370 K: theta = 20 K, Tmin = 350 K (no azeotrope:
+  // gamma2 infinity P2/P1 at 350 K = exp(0.5 - 4000 (1/350 - 1/370)) = 0.889 < 1), J = 150 * 20 / 350 =
+  // 8.5714, whatever range of temperatures the points span. D = 0 as above.
+  char plxant[256];
+  std::snprintf(plxant, sizeof plxant,
+                "       PVAL  C1  %.15g -4000 0 0 0 0 0 200 500\n       PVAL  C2  %.15g -4000 0 0 0 0 0 200 500\n",
+                std::log(1e5) + 4000.0 / 350.0, std::log(1e5) + 4000.0 / 370.0);
+  const std::string text = "COMPONENTS  C1  AAA / C2  BBB\nPROP-DATA\n    IN-UNITS SI\n    PROP-LIST      PLXANT\n" + std::string(plxant) +
+                           "DATA-GROUP VLE1\n  IN-UNITS SI\n  SYSTEM-DEF  TPXY  C1  C2\n" +
+                           expansionRows({0.15, 0.3, 0.45, 0.6, 0.85}, true);
+  const GroupTests t = testsOf(text, "VLE1");
+  EXPECT_EQ(t.kind, "isobaric");
+  ASSERT_TRUE(t.area.computed) << t.area.reason;
+  EXPECT_EQ(t.area.boilingRange, "PLXANT");
+  EXPECT_NEAR(t.area.theta, 20.0, 1e-6);
+  EXPECT_NEAR(t.area.tMin, 350.0, 1e-6);
+  ASSERT_TRUE(t.area.j.has_value());
+  EXPECT_NEAR(*t.area.j, 150.0 * 20.0 / 350.0, 1e-6);
+  EXPECT_NEAR(t.area.d, 0.0, 1e-3);
+  EXPECT_TRUE(t.area.pass);
+  ASSERT_TRUE(t.fixedValue.has_value());
+  EXPECT_NEAR(*t.fixedValue, 1e5, 1e-6);
+}
+
+TEST(Consistency, IsothermalAndIsobaricWithinATolerance) {
+  // Spreads of 0.2 K and 0.2 % of the mean pressure still count as fixed; the fixed value is the mean.
+  struct Case {
+    const char* rows;
+    const char* kind;
+    double fixed;
+  };
+  const Case cases[] = {
+      {"  DATA 1 300.00 1.0E5 0.2 0.3 /\n 2 300.01 1.2E5 0.5 0.6 /\n 3 300.2 1.4E5 0.8 0.9\n", "isothermal", 300.07},
+      {"  DATA 1 300.0 1.0E5 0.2 0.3 /\n 2 300.21 1.2E5 0.5 0.6 /\n 3 300.1 1.4E5 0.8 0.9\n", "varying", 0},
+      {"  DATA 1 300 1.000E5 0.2 0.3 /\n 2 310 1.002E5 0.5 0.6 /\n 3 320 1.001E5 0.8 0.9\n", "isobaric", 1.001e5},
+      {"  DATA 1 300 1.000E5 0.2 0.3 /\n 2 310 1.003E5 0.5 0.6 /\n 3 320 1.001E5 0.8 0.9\n", "varying", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const GroupTests t = testsOf(smallFile(c.rows), "VLE1");
+    EXPECT_EQ(t.kind, c.kind);
+    EXPECT_EQ(t.fixedValue.has_value(), c.fixed != 0);
+    if (t.fixedValue) {
+      EXPECT_NEAR(*t.fixedValue, c.fixed, 1e-9 * c.fixed);
+    }
+  }
 }
 
 TEST(Consistency, PointTestRecoversAKnownExpansion) {
@@ -228,6 +330,47 @@ TEST(Consistency, PureComponentEndPoints) {
   // The pure points give no activity coefficients: one point is left for the area test.
   EXPECT_FALSE(t.area.computed);
   EXPECT_EQ(t.area.reason, "needs at least 3 points with 0 < x1 < 1 and 0 < y1 < 1; the group has 1");
+}
+
+TEST(Consistency, WarningsWhereAVerdictStandsOnShakyGround) {
+  // Five points for four parameters, dilute ends extrapolated from x = 0.15, 10 bar judged with an ideal
+  // vapour, 300 K above the critical temperature of AAA (250 K), and a pure end of AAA at 1.0102 MPa
+  // against 1 MPa: 100 (1.0102 - 1) / 1.0102 = 1.0097 %, within 5 % of its threshold of 1 %.
+  // ln P = ln 1e6 = 13.815510557964274 for both components.
+  const std::string text =
+      "COMPONENTS  C1  AAA / C2  BBB\n"
+      "PROP-DATA\n    IN-UNITS SI\n    PROP-LIST      TC\n       PVAL  C1  250\n"
+      "    PROP-LIST      PLXANT\n       PVAL  C1  13.815510557964274 0 1 0 0 0 0 200 500\n"
+      "       PVAL  C2  13.815510557964274 0 1 0 0 0 0 200 500\n"
+      "DATA-GROUP VLE1\n  SYSTEM-DEF  TPXY  C1  C2\n"
+      "  DATA 1  300  1.0102E6  1.0  1.0 /\n"
+      "       2  300  1.05E6  0.15  0.2 /\n       3  300  1.08E6  0.35  0.42 /\n       4  300  1.09E6  0.5  0.55 /\n"
+      "       5  300  1.08E6  0.65  0.66 /\n       6  300  1.05E6  0.85  0.82\n";
+  const report::Report r = report::buildReport("shaky.inp", text);
+  const GroupTests& t = r.tests.at(0);
+  ASSERT_TRUE(t.point.computed) << t.point.reason;
+  const std::vector<std::string> starts = {
+      "the point test fits 4 parameters to 5 points: more parameters than such data support (fewer than two points per parameter)",
+      "ln \u03b3\u221e of AAA in BBB (",
+      "ln \u03b3\u221e of BBB in AAA (",
+      "pressures up to 10.9 bar are judged with an ideal vapour phase (fair below about 5 bar)",
+      "temperatures up to 300 K lie above the critical temperature of AAA (250 K): its vapour pressure and an ideal vapour do not hold there",
+      "the end point of AAA deviates by 1.0097 %, within 5 % of its threshold",
+  };
+  ASSERT_EQ(t.warnings.size(), starts.size()) << ::testing::PrintToString(t.warnings);
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    EXPECT_EQ(t.warnings[i].rfind(starts[i], 0), 0u) << t.warnings[i];
+  }
+  EXPECT_NE(t.warnings[1].find(") is extrapolated from its most dilute point at x = 0.15"), std::string::npos);
+  // In the JSON: with the group's own results, and in the file's list with the group's name.
+  const auto parsed = nlohmann::json::parse(report::jsonText(report::resultsJson(r), -1));
+  EXPECT_EQ(parsed["groups"][0]["warnings"].size(), starts.size());
+  ASSERT_EQ(parsed["warnings"].size(), starts.size() + 1);  // and the file's missing closing statement
+  EXPECT_EQ(parsed["warnings"][1]["group"], "VLE1");
+  EXPECT_EQ(parsed["warnings"][1]["line"], 9);
+  EXPECT_EQ(parsed["warnings"][1]["message"], starts[0]);
+  // The figures of the quality factor stand in the JSON with their parts.
+  EXPECT_TRUE(parsed["groups"][0]["tests"]["quality"]["parts"].contains("van_ness"));
 }
 
 struct NotComputedCase {

@@ -173,6 +173,21 @@ TEST(DrsReader, EveryConstructOfTheFile) {
          EXPECT_EQ(g.columns.count, 9u);
          EXPECT_EQ(values(g, 0), (std::vector<double>{25, 760, 0.0006099, 0.5, 0.2, 1246105.91, -999, -999, -999}));
        }},
+      // A hand-edited row may have lost the blank before its "&": the number before it stays a number of
+      // its own, and the row is the row written with the blank.
+      {"row continued with & and without a blank before it",
+       std::string(kComponents) +
+           "DATA-GROUP  GLE3\n  IN-UNITS SI  TEMP=C  PRES=MMHG\n  SYSTEM-DEF  TPX   C7  C5  C1  C2   PROP-LIST = HNRYMX\n"
+           "  DATA  1   25.00     760.00 0.0006099 0.5000000 0.2000000   1246105.91    96.900 &\n"
+           "      * *   /\n"
+           "        2   25.00     760.00 0.0006099 0.5000000 0.2000000   1246105.91    96.900&\n"
+           "      * *\n",
+       [](const DrsFile& f) {
+         const DataGroup& g = f.groups.at(0);
+         ASSERT_EQ(g.rows.size(), 2u);
+         EXPECT_EQ(values(g, 0), (std::vector<double>{25, 760, 0.0006099, 0.5, 0.2, 1246105.91, 96.9, -999, -999}));
+         EXPECT_EQ(values(g, 1), values(g, 0));
+       }},
       {"paragraphs of the regression passed over without a word",
        std::string(kComponents) +
            "DATABANKS DIPPRPCD\nPROP-SOURCES DIPPRPCD\nPARAMETERS\n   BIPARAMETER   1 NRTL   C1  C2  1\n"
@@ -181,7 +196,7 @@ TEST(DrsReader, EveryConstructOfTheFile) {
        [](const DrsFile& f) { EXPECT_TRUE(f.warnings.empty()); }},
       {"a paragraph it does not know: one warning, the rest is read",
        std::string(kComponents) + "FROBNICATE 12\n   SOMETHING ELSE\nDATA-GROUP  ACT1\n  SYSTEM-DEF TX C5 C1 PROP-LIST = GAMMA\n"
-                                  "  DATA 1 298.15 1.0 1.0 3.77\n",
+                                  "  DATA 1 298.15 1.0 1.0 3.77\nIN-UNITS  SI  TEMP=C  PRES=MMHG\n",
        [](const DrsFile& f) {
          ASSERT_EQ(f.warnings.size(), 1u);
          EXPECT_EQ(f.warnings[0].line, 4);
@@ -192,7 +207,7 @@ TEST(DrsReader, EveryConstructOfTheFile) {
       {"a field too narrow for its number: read as missing, with a warning",
        std::string(kComponents) +
            "DATA-GROUP  HE2\n  IN-UNITS SI  TEMP=C\n  SYSTEM-DEF  TX    C4  C3   PROP-LIST = HLXS\n"
-           "  DATA   1     25.000   0.2190 **********D3\n",
+           "  DATA   1     25.000   0.2190 **********D3\nIN-UNITS  SI  TEMP=C  PRES=MMHG\n",
        [](const DrsFile& f) {
          EXPECT_EQ(values(f.groups.at(0), 0), (std::vector<double>{25, 0.219, -999}));
          ASSERT_EQ(f.warnings.size(), 1u);

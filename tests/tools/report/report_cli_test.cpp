@@ -39,8 +39,8 @@ TEST(ReportCommand, WritesThePageAndTheResults) {
   EXPECT_EQ(vle1["kind"], "isobaric");
   EXPECT_EQ(vle1["points"], 34);
   EXPECT_EQ(vle1["verdict"], "pass");
-  EXPECT_NEAR(vle1["tests"]["area"]["D"].get<double>(), 6.211972996248, 1e-7);
-  EXPECT_NEAR(vle1["tests"]["area"]["J"].get<double>(), 8.962868117798, 1e-7);
+  EXPECT_NEAR(vle1["tests"]["area"]["D"].get<double>(), 5.544416643082, 1e-5);
+  EXPECT_NEAR(vle1["tests"]["area"]["J"].get<double>(), 9.314140892022, 1e-7);
   EXPECT_EQ(vle1["tests"]["area"]["pass"], true);
   EXPECT_NEAR(vle1["tests"]["point"]["mean_abs_dy"].get<double>(), 0.00875615319, 1e-8);
   EXPECT_EQ(vle1["tests"]["point"]["pass"], true);
@@ -63,10 +63,10 @@ TEST(ReportCommand, TextFromTheFileStaysText) {
             std::string::npos);
   EXPECT_NE(html.find("&lt;i&gt;E&amp;T\xE2\x80\xA8"), std::string::npos);
   EXPECT_EQ(html.find("<i>"), std::string::npos);
-  // Three library scripts, the data and the page's script: no other script element.
+  // Four library scripts, the data and the page's script: no other script element.
   std::size_t scripts = 0;
   for (std::size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at + 1)) ++scripts;
-  EXPECT_EQ(scripts, 5u);
+  EXPECT_EQ(scripts, 6u);
   const std::size_t data = html.find("<script type=\"application/json\" id=\"report-data\">");
   ASSERT_NE(data, std::string::npos);
   const std::string json = html.substr(data, html.find("</script>", data) - data);
@@ -115,6 +115,9 @@ TEST(ReportCommand, DamagedFiles) {
   // 88 its last row; 95 DATA-GROUP VLE2, 99 its first row.
   const std::string rows = "  DATA   1     30.000     33.100  0.00435  0.04120/\n";
   const std::string head = "COMPONENTS  C1 ETHANOL / C5 WATER\nDATA-GROUP VLE1\n  IN-UNITS SI  TEMP=C  PRES=MMHG\n  SYSTEM-DEF  TPXY  C1  C5\n";
+  const std::string closing = "IN-UNITS  SI  TEMP=C  PRES=MMHG\n;\n";
+  std::string withNul = ethanolWater(Damage::none);
+  withNul.replace(withNul.find("0.04120/") + 8, 4, std::string(4, '\0'));
   const Damaged cases[] = {
       {"cut in the middle of a row", cutAt(60, 30), 1,
        "tavril-report: in.inp:60: data row 6 has 2 values where SYSTEM-DEF TPXY with 2 components needs 4"},
@@ -125,7 +128,15 @@ TEST(ReportCommand, DamagedFiles) {
        "tavril-report: in.inp:25: the statement continued with \"&\" does not go on: line 26 is blank"},
       {"a continuation that never ends", head + "  DATA   1     30.000 &\n" + std::string(200, ' ') + "&\n  &\n", 1,
        "tavril-report: in.inp:5: the statement continued with \"&\" never ends: the file ends first"},
-      {"a data group without rows", head, 0, "tavril-report: in.inp:2: warning: data group VLE1 has no data rows"},
+      {"a data group without rows", head + closing, 0, "tavril-report: in.inp:2: warning: data group VLE1 has no data rows"},
+      {"cut behind a whole row", cutAt(61, 0), 0,
+       "tavril-report: in.inp:60: warning: the file does not end with its closing statement \"IN-UNITS  SI  TEMP=C  PRES=MMHG\": "
+       "it may have been cut short"},
+      {"NUL bytes, as two writers leave them", withNul, 0,
+       "tavril-report: in.inp:99: warning: 4 NUL byte(s) in the file, the first on this line: read as blanks; a file written by two "
+       "programs at once looks like this"},
+      {"bytes that are not UTF-8", withLine(47, "; REF: M\xFCLLER \xE2\x80 K."), 0,
+       "tavril-report: in.inp:47: warning: bytes that are not UTF-8 (the first on this line): shown as U+FFFD"},
       {"PLXANT with missing constants",
        withLine(26, "                 0.000000E+00  0.000000E+00  0.000000E+00  0.276150E+03", withLine(27, "; ")), 1,
        "tavril-report: in.inp:25: PLXANT of C1 has 8 constants where 9 are expected"},
@@ -136,7 +147,7 @@ TEST(ReportCommand, DamagedFiles) {
       {"zero pressure", withLine(99, "  DATA   1     30.000      0.000  0.00435  0.04120/"), 0, ""},
       {"negative pressure", withLine(99, "  DATA   1     30.000    -33.100  0.00435  0.04120/"), 0, ""},
       {"mole fractions of 0 and 1", head + "  DATA   1     30.000     31.824  0.00000  0.00000/\n" + rows.substr(0, rows.size() - 2) +
-                                        "/\n         3     30.000     78.1  1.00000  1.00000\n",
+                                        "/\n         3     30.000     78.1  1.00000  1.00000\n" + closing,
        0, ""},
       {"an empty file", "", 1, "tavril-report: in.inp:1: no COMPONENTS, PROP-DATA or DATA-GROUP paragraph: not a DRS input file"},
       {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\n\xff\xfe\n", 16), 1,
@@ -163,6 +174,20 @@ TEST(ReportCommand, DamagedFiles) {
       EXPECT_EQ(dir.read("out.html"), "earlier report");
     }
   }
+}
+
+TEST(ReportCommand, BytesThatAreNotUtf8AreReadOneWay) {
+  // A Latin-1 byte and a cut three-byte sequence: U+FFFD each, in the page and in the JSON alike.
+  TempDir dir;
+  std::string text = ethanolWater(Damage::none);
+  text.replace(text.find("RIEDER R.M."), 11, "M\xFCLLER \xE2\x80 K.");
+  dir.write("latin.inp", text);
+  const ToolRun run = runReport(dir, "latin.inp -o page.html --json r.json");
+  ASSERT_EQ(run.status, 0);
+  const auto results = nlohmann::json::parse(dir.read("r.json"));
+  EXPECT_EQ(results["groups"][0]["reference"].get<std::string>().rfind("M\uFFFDLLER \uFFFD K., THOMPSON A.R.", 0), 0u);
+  EXPECT_NE(dir.read("page.html").find("M\uFFFDLLER \uFFFD K., THOMPSON A.R."), std::string::npos);
+  EXPECT_EQ(results["warnings"][0]["message"], "bytes that are not UTF-8 (the first on this line): shown as U+FFFD");
 }
 
 TEST(ReportCommand, ZeroPressureAndPureEndsInTheResults) {
@@ -192,7 +217,88 @@ TEST(ReportCommand, UnreadableInputAndUnwritableOutput) {
   EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"ew.inp"}));
   run = runReport(dir, "--help");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("DRSFILE"), std::string::npos);
+  // Started by its full path, named as installed.
+  const std::size_t usage = run.out.find("Usage:");
+  ASSERT_NE(usage, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(usage, run.out.find('\n', usage) - usage), "Usage: tavril-report [OPTIONS] DRSFILE");
+}
+
+TEST(ReportCommand, FittedModels) {
+  // The fit's parameter table and deviations on the page, its text escaped like the file's.
+  TempDir dir;
+  dir.write("ew.inp", ethanolWater(Damage::none));
+  dir.write("fit.json", dataFile("ethanol_water_fit.json"));
+  ToolRun run = runReport(dir, "ew.inp --fit fit.json -o page.html");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string html = dir.read("page.html");
+  EXPECT_NE(html.find("<h2 id=\"fit\">Fitted models</h2>"), std::string::npos);
+  EXPECT_NE(html.find("&lt;b&gt;ETH&quot;A\\NOL&lt;/b&gt;"), std::string::npos);
+  EXPECT_NE(html.find("no data group holds the pair C1-C2 &lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+  EXPECT_NE(html.find("&lt;/script&gt;&lt;script&gt;alert(&#39;note&#39;)&lt;/script&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<b>ETH"), std::string::npos);
+  // A null standard error and objective are dashes.
+  EXPECT_NE(html.find("<td class=\"num\">1.1</td><td class=\"num\">\u2013</td>"), std::string::npos);
+  // In the chart data the model name is one chart text: no backslash, no end of the script element.
+  const std::string data = html.substr(html.find("id=\"report-data\""));
+  EXPECT_NE(data.find("WILS\\\"ON\u29f5\\u003c/script\\u003e"), std::string::npos) << data.substr(0, 200);
+
+  // Fit files that are not valid or do not match: one line, status 1, no page.
+  const std::string good = dataFile("ethanol_water_fit.json");
+  std::string otherGroup = good;
+  const std::string vle2 = "\"name\": \"VLE2\"", pair = "\"components\": [\"C1\", \"C5\"]";
+  otherGroup.replace(otherGroup.find(vle2), vle2.size(), "\"name\": \"VLE9\"");
+  std::string otherComponents = good;
+  otherComponents.replace(otherComponents.find(pair), pair.size(), "\"components\": [\"C1\", \"C2\"]");
+  const std::pair<std::string, std::string> bad[] = {
+      {"{\"models\": [", "tavril-report: bad.json: not valid JSON: "},
+      {"{\"results\": []}", "tavril-report: bad.json: not a fit's results: no \"models\" list\n"},
+      {"{\"models\": [{\"model\": \"NRTL\", \"parameters\": []}]}", "tavril-report: bad.json: model NRTL has no \"groups\" list\n"},
+      {otherGroup, "tavril-report: bad.json: model NRTL: data group VLE9 is not in ew.inp\n"},
+      {otherComponents, "tavril-report: bad.json: model NRTL: data group VLE1 has other components in ew.inp\n"},
+  };
+  for (const auto& [text, err] : bad) {
+    SCOPED_TRACE(err);
+    TempDir d;
+    d.write("ew.inp", ethanolWater(Damage::none));
+    d.write("bad.json", text);
+    run = runReport(d, "ew.inp --fit bad.json -o page.html");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind(err, 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_FALSE(d.exists("page.html"));
+  }
+  // Nulls where a flag or a number could stand are taken as missing; a number that is text is refused.
+  dir.write("odd.json", "{\"models\": [{\"model\": \"NRTL\", \"parameters\": [{\"number\": null, \"fitted\": null, \"value\": null}], "
+                        "\"groups\": [{\"name\": \"VLE1\", \"used\": null, \"deviations\": null, \"points\": [], \"curves\": []}]}]}");
+  run = runReport(dir, "ew.inp --fit odd.json -o odd.html");
+  EXPECT_EQ(run.status, 0) << run.err;
+  dir.write("text.json", "{\"models\": [{\"model\": \"NRTL\", \"parameters\": [{\"value\": \"0.1\"}], \"groups\": []}]}");
+  run = runReport(dir, "ew.inp --fit text.json -o text.html");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tavril-report: text.json: model NRTL: a parameter's \"value\" is not a number\n");
+  run = runReport(dir, "ew.inp --fit missing.json");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tavril-report: missing.json: cannot open: No such file or directory\n");
+}
+
+TEST(ReportCommand, ChartTextTable) {
+  // Every text a chart shows passes here; the browser test draws them.
+  const std::pair<std::string, std::string> cases[] = {
+      {"A\"B", "A\"B"},
+      {"A\\B", "A\u29f5B"},
+      {"A\\\"", "A\u29f5\""},
+      {"O'NEIL", "O'NEIL"},
+      {"A\xE2\x80\xA8" "B\xE2\x80\xA9" "C\xC2\x85", "A B C "},
+      {"A\x01\x1b[31m\x7f", "A  [31m "},
+      {"</script>", "</script>"},
+      {"M\xFCLLER", "M\uFFFDLLER"},
+      {std::string(100, 'N'), std::string(60, 'N') + "\u2026"},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(report::chartText(in), out);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
-// Draws the report's charts with vega-embed and records, once every chart is embedded, what was drawn:
-// the marks of each named series, the size of each chart, and any script error or library warning. The
-// record goes into the element #render-status as JSON, and body[data-rendered] says "done" or "failed".
+// Draws the report's charts with vega-embed as they come near the window (an IntersectionObserver), so
+// that a page of many data groups opens at once; with "#all" in its address it draws every chart. The
+// charts' expressions go through Vega's interpreter: the page's policy allows no eval. A chart that cannot
+// be drawn says so in its place. What was drawn is recorded in the element #render-status as JSON: the
+// marks of each named series, the size of each chart, script errors and library warnings, and the time
+// (ms after the page began to load) at which the charts in the first window were drawn;
+// body[data-rendered] says "done" once every chart asked for so far is drawn, or "failed".
 (function () {
   'use strict';
-  var status = { errors: [], warnings: [], charts: [] };
+  var status = { errors: [], warnings: [], charts: [], failed: [], total: 0, firstScreenMs: null };
   function record(list, message) { status[list].push(String(message)); }
   window.addEventListener('error', function (e) { record('errors', e.message || 'script error'); });
   window.addEventListener('unhandledrejection', function (e) {
@@ -23,9 +27,14 @@
     consoleError.apply(console, arguments);
   };
 
+  var pending = 0;
   function finish() {
+    status.pageWidth = document.documentElement.scrollWidth;
+    status.nodes = document.getElementsByTagName('*').length;
     document.getElementById('render-status').textContent = JSON.stringify(status);
-    document.body.setAttribute('data-rendered', status.errors.length ? 'failed' : 'done');
+    if (pending === 0) {
+      document.body.setAttribute('data-rendered', status.errors.length || status.failed.length ? 'failed' : 'done');
+    }
   }
 
   var data;
@@ -36,9 +45,20 @@
     finish();
     return;
   }
-  var jobs = data.charts.map(function (chart) {
+  status.total = data.charts.length;
+  var options = {
+    actions: false, renderer: 'svg', ast: true, defaultStyle: false,
+    expr: window.vegaInterpreter.expressionInterpreter,
+    tooltip: { disableDefaultStyle: true }
+  };
+
+  function draw(chart) {
     var element = document.getElementById(chart.id);
-    return vegaEmbed(element, chart.spec, { actions: false, renderer: 'svg' }).then(function (result) {
+    var spec = chart.spec;
+    spec.datasets = {};
+    Object.keys(chart.datasets).forEach(function (local) { spec.datasets[local] = data.datasets[chart.datasets[local]]; });
+    pending += 1;
+    return vegaEmbed(element, spec, options).then(function () {
       var marks = {};
       chart.series.forEach(function (name) {
         marks[name] = element.querySelectorAll('g.role-mark.' + name + '_marks > path').length;
@@ -48,8 +68,52 @@
       status.charts.push({ id: chart.id, group: chart.group, title: chart.title, marks: marks,
                            width: Math.round(box.width), height: Math.round(box.height) });
     }, function (error) {
-      record('errors', chart.id + ': ' + (error && error.message ? error.message : String(error)));
+      var message = error && error.message ? error.message : String(error);
+      var note = document.createElement('p');
+      note.className = 'chart-error';
+      note.textContent = 'This chart could not be drawn: ' + message;
+      element.textContent = '';
+      element.appendChild(note);
+      status.failed.push({ id: chart.id, group: chart.group, message: message });
+    }).then(function () {
+      pending -= 1;
+      finish();
     });
+  }
+
+  var byId = {};
+  data.charts.forEach(function (chart) { byId[chart.id] = chart; });
+  var drawn = {};
+  function drawOnce(id) {
+    if (drawn[id] || !byId[id]) return null;
+    drawn[id] = true;
+    return draw(byId[id]);
+  }
+
+  if (location.hash === '#all' || !('IntersectionObserver' in window)) {
+    Promise.all(data.charts.map(function (chart) { return drawOnce(chart.id); })).then(finish, finish);
+    return;
+  }
+  var first = true;
+  var observer = new IntersectionObserver(function (entries) {
+    var jobs = [];
+    entries.forEach(function (entry) {
+      if (!entry.isIntersecting) return;
+      observer.unobserve(entry.target);
+      var job = drawOnce(entry.target.id);
+      if (job) jobs.push(job);
+    });
+    if (first) {
+      first = false;
+      Promise.all(jobs).then(function () {
+        status.firstScreenMs = Math.round(performance.now());
+        finish();
+      });
+    }
+  }, { rootMargin: '300px 0px' });
+  data.charts.forEach(function (chart) {
+    var element = document.getElementById(chart.id);
+    if (element) observer.observe(element);
   });
-  Promise.all(jobs).then(finish, finish);
+  if (data.charts.length === 0) finish();
 })();

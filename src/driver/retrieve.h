@@ -1,0 +1,18 @@
+// tavril retrieve: one session answered from the command line instead of the dialogue.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string_view>
+
+namespace tavril {
+
+/// Runs `tavril retrieve` for its arguments (those after "retrieve") and returns the exit status. The
+/// options are checked first and the components looked up in the databank's component list; a fault is
+/// one line on `err`, status 1, and nothing is written. The session's console goes to `out`.
+int runRetrieve(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+
+/// Writes the usage text of tavril retrieve.
+void writeRetrieveUsage(std::ostream& out);
+
+}  // namespace tavril
