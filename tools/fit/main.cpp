@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <glog/logging.h>
 
@@ -72,8 +73,11 @@ std::string readSigma(const std::string& text, tavril::fit::Sigma& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavril::tools::ignoreFileSizeSignal();
+  // Named as installed, not by the path it was started from.
   CLI::App app{"Fits the binary parameters of the WILSON, NRTL and UNIQUAC models that a DRS input file asks for "
-               "to its data groups."};
+               "to its data groups.",
+               "tavril-fit"};
   std::string input, jsonOutput, csvOutput, objective = "ml", vapour, groups, sigma;
   std::vector<std::string> models;
   tavril::fit::Settings settings;
@@ -139,8 +143,10 @@ int main(int argc, char** argv) {
     if (!jsonOutput.empty())
       json.emplace(jsonOutput, fit::toJson(run).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
     if (!csvOutput.empty()) csv.emplace(csvOutput, fit::csvText(run));
-    if (json) json->commit();
-    if (csv) csv->commit();
+    std::vector<report::PendingFile*> files;
+    if (json) files.push_back(&*json);
+    if (csv) files.push_back(&*csv);
+    if (!files.empty()) tools::commitAll(files);
     std::cout << fit::consoleText(run);
     std::cout.flush();
     if (!std::cout) {

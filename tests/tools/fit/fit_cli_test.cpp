@@ -211,6 +211,13 @@ TEST(FitCommand, FitsTheDemoFileAsItAsks) {
   EXPECT_EQ(csv[0], "model,property,number,i,j,name_i,name_j,element,value,stderr,fitted,reason");
   EXPECT_EQ(csv[1], "NRTL,NRTL-RK,1,C1,C2,ETHANOL,BENZENE,1,0,,no,no data group holds the pair C1-C2");
   EXPECT_FALSE(std::regex_search(run.out, std::regex(R"((^|[^A-Za-z])(nan|inf)([^A-Za-z]|$))", std::regex::icase)));
+
+  // The report reads the fit's results as they are written, and checks them against the same file.
+  const auto report = tavril::testing::runCommand(
+      "timeout 120 " + quoted(TAVRIL_REPORT_BIN) + " drs.inp --fit fit.json -o report.html 2>report.stderr", dir.path());
+  EXPECT_EQ(report.status, 0) << dir.read("report.stderr");
+  EXPECT_EQ(dir.read("report.stderr"), "");
+  EXPECT_TRUE(dir.exists("report.html"));
 }
 
 TEST(FitCommand, FilesItCannotUse) {
