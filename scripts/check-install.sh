@@ -19,9 +19,9 @@ quiet() {
 }
 quiet cmake --install "$build" --prefix "$prefix"
 
-installed=(bin/tavril bin/tavril-bank share/tavril/demo/demo.yaml share/tavril/demo/answers.txt
+installed=(bin/tavril bin/tavril-bank bin/tavril-fit share/tavril/demo/demo.yaml share/tavril/demo/answers.txt
            share/doc/tavril/README.md share/doc/tavril/docs/README.md share/doc/tavril/docs/databank-source.md
-           share/doc/tavril/docs/images/demo-report.png)
+           share/doc/tavril/docs/images/demo-fit.png)
 # The report program is installed once the build defines it. (The target list is taken whole first: a
 # grep -q that stops at its first match would end ninja's output early, and under pipefail the test
 # would then fail now and then.)
@@ -47,8 +47,11 @@ for group in VLE LLE HE ACT GLE CPE; do
 done
 
 # The installed report program needs nothing from the source tree: its page scripts are compiled in.
+# The installed fit does the regression the demo's file asks for, and the report draws it.
+quiet "$prefix/bin/tavril-fit" "$demo/drs.inp" --json "$demo/fit.json"
+grep -q '"models"' "$demo/fit.json" || { echo "check-install: the installed tavril-fit wrote no results"; exit 1; }
 if [ -x "$prefix/bin/tavril-report" ]; then
-  quiet "$prefix/bin/tavril-report" "$demo/drs.inp" -o "$demo/report.html"
+  quiet "$prefix/bin/tavril-report" "$demo/drs.inp" --fit "$demo/fit.json" -o "$demo/report.html"
   grep -q "</html>" "$demo/report.html" || { echo "check-install: the installed tavril-report wrote no page"; exit 1; }
 fi
 

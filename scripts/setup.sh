@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libyaml-cpp-dev libcli11-dev
-          libudunits2-dev libpugixml-dev libeigen3-dev nlohmann-json3-dev libxml2-utils gfortran clang
-          libclang-rt-14-dev hyperfine jq time chromium dpkg-dev)
+          libudunits2-dev libpugixml-dev libeigen3-dev libceres-dev nlohmann-json3-dev libxml2-utils gfortran clang
+          libclang-rt-14-dev hyperfine jq time chromium dpkg-dev python3-scipy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
