@@ -36,10 +36,10 @@
 #include "he/he_data.h"
 #include "lle/lle.h"
 #include "search/searches.h"
-#include "session/component_table.h"
 #include "session/labels.h"
 #include "session/run_end.h"
-#include "session/session.h"
+#include "state/component_table.h"
+#include "state/session.h"
 #include "vle/vle.h"
 
 namespace {
@@ -101,7 +101,7 @@ struct FuzzSession {
 
   explicit FuzzSession(std::string answers) : in(std::move(answers)), s(std::make_unique<Session>(in, out)) {
     Session& ss = *s;
-    INILIB(ss);
+    INILIB(ss.support);
     for (int k = 1; k <= kNameFileLines; ++k) ss.files.names[static_cast<std::size_t>(k)] = workFile(k);
     ss.drs.open(workFile(6), "DRS INPUT FILE", OutputFile::Mode::replace);
     ss.scratch.open(workFile(7));
@@ -112,7 +112,7 @@ struct FuzzSession {
   /// from the working copy).
   void chooseDemoComponents() {
     Session& ss = *s;
-    RDPCN(ss);
+    RDPCN(ss.files, ss.componentList, ss.console);
     RecordFile pure;
     pure.open(workFile(2), kPureRecordLength);
     std::array<std::uint8_t, kPureRecordReadLength> bytes{};
@@ -138,8 +138,8 @@ struct FuzzSession {
 
   void openBank(std::int64_t bank) {
     s->bankCode = bank;
-    BLDLBL(*s, 99);
-    OPNBNK(*s, useRecordOfBank(bank));
+    BLDLBL(s->labels, 99);
+    OPNBNK(s->files, s->bankCode, useRecordOfBank(bank));
   }
 };
 
@@ -207,7 +207,7 @@ void runReaders(fuzz::InputParts& in, std::uint8_t selector) {
       case 2: {
         replace(5, in.rest());
         FuzzSession f("");
-        RDPCN(*f.s);
+        RDPCN(f.s->files, f.s->componentList, f.s->console);
         break;
       }
       case 3: {
@@ -215,8 +215,10 @@ void runReaders(fuzz::InputParts& in, std::uint8_t selector) {
         replace(3, in.part());
         FuzzSession f("");
         f.openBank(kBankVLE);
-        for (int i = 0; i < 8 && !in.empty(); ++i) (void)GETREF(*f.s, static_cast<std::int16_t>(in.integer()));
-        for (std::int64_t n : {0LL, 1LL, 2LL, 3LL, -1LL, 1LL << 40}) (void)GETREF(*f.s, n);
+        for (int i = 0; i < 8 && !in.empty(); ++i) {
+          (void)GETREF(f.s->files, f.s->console, static_cast<std::int16_t>(in.integer()));
+        }
+        for (std::int64_t n : {0LL, 1LL, 2LL, 3LL, -1LL, 1LL << 40}) (void)GETREF(f.s->files, f.s->console, n);
         break;
       }
       case 4: {
@@ -246,7 +248,7 @@ void runReaders(fuzz::InputParts& in, std::uint8_t selector) {
         f.chooseDemoComponents();
         f.openBank(bank);
         Session& s = *f.s;
-        if (CHKOPN(s) != 0) {
+        if (CHKOPN(s.files, s.bankCode, s.console) != 0) {
           std::int64_t count = 0;
           if (readPointerCount(s.files, count)) {
             switch (bank) {
@@ -258,7 +260,7 @@ void runReaders(fuzz::InputParts& in, std::uint8_t selector) {
               default: SRCCPE(s, count - 1); break;
             }
           }
-          CLSBNK(s, useRecordOfBank(bank));
+          CLSBNK(s.files, useRecordOfBank(bank));
         }
         break;
       }

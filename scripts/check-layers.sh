@@ -15,6 +15,7 @@ layers=(
   "threads"
   "session"
   "databank"
+  "state"
   "components"
   "search"
   "vle lle excess he cpe act gle"
@@ -24,26 +25,10 @@ layers=(
 # The HE and CPE databanks are drawn by the excess-property search and writer they share.
 sibling_uses=" he>excess cpe>excess "
 
-# The includes that still reach up, each with what it needs from above. The state holds the databank's
-# open files, its component list and the chosen components' pure-component records, and the databank's
-# routines are handed the state, so the two folders cannot be ordered by whole folders until those
-# routines take the parts of the state they use. Nothing else may reach up; an entry that no longer
-# matches an include is reported too, so that the list shrinks with the code.
-known_upward=(
-  "src/session/session.h databank/component_list.h"       # the state holds the component list
-  "src/session/session.h databank/file_set.h"             # the state holds the file set
-  "src/session/session.h databank/record_file.h"          # the state holds the property file
-  "src/session/session.h databank/record_scan.h"          # the state keeps the last scan's memo
-  "src/session/session.h databank/support.h"              # the state holds the support layer's texts
-  "src/session/component_table.h databank/pure_component.h"  # a slot holds its pure-component record
-  "src/session/dialogue.cpp databank/support.h"           # answers are upper-cased with DMS_STRUPR
-)
-
-declare -A level known used
+declare -A level
 for i in "${!layers[@]}"; do
   for folder in ${layers[$i]}; do level[$folder]=$i; done
 done
-for entry in "${known_upward[@]}"; do known[$entry]=1; done
 
 offences=()
 add() { offences+=("$1"); }
@@ -115,11 +100,6 @@ while IFS= read -r file; do
     if ((level[$to] < level[$folder])) || [[ $sibling_uses == *" $folder>$to "* ]]; then
       continue
     fi
-    key="$file ${target#src/}"
-    if [ -n "${known[$key]+x}" ]; then
-      used[$key]=1
-      continue
-    fi
     if ((level[$to] == level[$folder])); then kind="a sibling layer"; else kind="a layer above it"; fi
     add "$where: includes $target: $folder may not include $to ($kind)"
   done < <(includes_of "$file")
@@ -136,12 +116,6 @@ while IFS= read -r file; do
   done < <(includes_of "$file")
 done < <(find tools -type d -name node_modules -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print |
          LC_ALL=C sort)
-
-for entry in "${known_upward[@]}"; do
-  if [ -z "${used[$entry]+x}" ]; then
-    add "scripts/check-layers.sh: ${entry% *} no longer includes ${entry#* }: remove it from known_upward"
-  fi
-done
 
 ((${#offences[@]} == 0)) && exit 0
 printf '%s\n' "${offences[@]}"

@@ -10,7 +10,7 @@
 #include "search/frame.h"
 #include "search/searches.h"
 #include "session/dialogue.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

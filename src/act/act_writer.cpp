@@ -5,7 +5,7 @@
 #include "databank/pure_component.h"
 #include "layout/layout.h"
 #include "search/drs_frame.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

@@ -11,11 +11,11 @@
 
 #include "databank/bytes.h"
 #include "databank/pure_component.h"
-#include "databank/support.h"
 #include "layout/layout.h"
+#include "layout/text.h"
 #include "session/dialogue.h"
 #include "session/run_end.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

@@ -8,7 +8,7 @@
 #include "layout/layout.h"
 #include "search/frame.h"
 #include "search/searches.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <vector>
 
+#include "databank/file_set.h"
 #include "layout/layout.h"
+#include "session/console.h"
 #include "session/run_end.h"
-#include "session/session.h"
 
 namespace tavril {
 
@@ -26,8 +27,8 @@ void TextColumn::set(std::size_t i, std::string_view value) {
   std::copy(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(n), entry);
 }
 
-void RDPCN(Session& s) {
-  const std::string& fileName = s.files.names[5];
+void RDPCN(const FileSet& files, ComponentList& list, Console& console) {
+  const std::string& fileName = files.names[5];
   // The list is read 64 KiB at a time: with the stream's own 8 KiB the reads cost a third of the time
   // the list takes to read.
   std::vector<char> buffer(64 * 1024);
@@ -39,7 +40,6 @@ void RDPCN(Session& s) {
                           upperErrorText(errno == 0 ? ENOENT : errno) + ")");
   }
   static const Layout kEntry("I5,A16,A12,A11,A48");
-  ComponentList& list = s.componentList;
   std::string line;
   std::int64_t k = 1;
   std::vector<LayoutValue> values;
@@ -47,7 +47,7 @@ void RDPCN(Session& s) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (k > ComponentList::MAXL) {
       static const Layout kMessage("1X,'ERROR IN RDPCN: MAXL EXCEEDED'");
-      s.console.write(kMessage);
+      console.write(kMessage);
       throw RunEnd::stop("RDPCN");
     }
     if (!kEntry.read(line, values) || values.size() != 5 || asInt(values[0]) < -32768 ||

@@ -8,7 +8,8 @@
 
 namespace tavril {
 
-struct Session;
+class Console;
+struct FileSet;
 
 /// One text column of the component list: fixed-width, blank-padded entries kept in one block of
 /// characters, so that a list of 7560 entries costs one allocation per column.
@@ -43,7 +44,8 @@ struct ComponentList {
   TextColumn name{48, MAXL + 1};
 };
 
-/// Loads the component list file (line k describes DDB number k) into the session's component list.
-void RDPCN(Session& s);
+/// Loads the component list file (name file line 5; line k describes DDB number k) into a component
+/// list; a list longer than MAXL is reported on the console.
+void RDPCN(const FileSet& files, ComponentList& list, Console& console);
 
 }  // namespace tavril

@@ -12,23 +12,15 @@
 #include <utility>
 
 #include "layout/layout.h"
+#include "session/console.h"
+#include "session/output_file.h"
 #include "session/run_end.h"
-#include "session/session.h"
 
 namespace tavril {
 
 namespace {
 
 constexpr std::array<std::int64_t, 11> kSlotOffsets{0, 1, 10, 10, 0, 0, 0, 10, 0, 0, 0};
-
-/// True when the file is the one that console input reads from (same device and inode).
-bool isConsoleInput(const Session& s, const std::string& path) {
-  if (s.consoleInputDescriptor < 0) return false;
-  struct stat input {};
-  struct stat file {};
-  return fstat(s.consoleInputDescriptor, &input) == 0 && stat(path.c_str(), &file) == 0 &&
-         input.st_dev == file.st_dev && input.st_ino == file.st_ino;
-}
 
 std::size_t slotRecordLength(int slot, std::int64_t typeCode) {
   switch (slot) {
@@ -133,12 +125,6 @@ void readNameFile(FileSet& files) {
   }
 }
 
-void readNameFile(Session& s) {
-  readNameFile(s.files);
-  // A DRS input file named for this run (tavril retrieve -o) stands in for the name file's line 6.
-  if (!s.drsFileOverride.empty()) s.files.names[6] = s.drsFileOverride;
-}
-
 namespace {
 
 /// Which file a name names: device and inode of an existing file (after symbolic links), else the
@@ -212,12 +198,12 @@ void checkSessionFileNames(const FileSet& files, int consoleInputDescriptor) {
   }
 }
 
-void openSessionFiles(Session& s) {
+void lockDatabankDirectories(FileSet& files) {
   // Every directory the databank files lie in, once: its shared lock first, then a look for a switch
   // that a build left unfinished.
   std::vector<std::pair<dev_t, ino_t>> locked;
   for (int line = 2; line <= kNameFileLines; ++line) {
-    const std::string& name = s.files.names[static_cast<std::size_t>(line)];
+    const std::string& name = files.names[static_cast<std::size_t>(line)];
     if (name.empty() || isOutputLine(line)) continue;
     const std::string dir = directoryOf(name);
     int fd = -1;
@@ -231,7 +217,7 @@ void openSessionFiles(Session& s) {
       continue;
     }
     locked.emplace_back(info.st_dev, info.st_ino);
-    s.files.databankLocks.emplace_back(fd);
+    files.databankLocks.emplace_back(fd);
     // A build holds the lock only while it switches the files, a matter of milliseconds.
     int r = 0;
     do {
@@ -244,52 +230,22 @@ void openSessionFiles(Session& s) {
                             "COMPLETE THE SWITCH");
     }
   }
-
-  auto fail = [](const std::string& role, const std::string& name, int err) {
-    if (err == OutputFile::kInUse) throw RunEnd::failure(role + " " + name + " IS IN USE BY ANOTHER SESSION");
-    throw RunEnd::failure(role + " " + name + " CANNOT BE OPENED (" + upperErrorText(err == 0 ? EIO : err) + ")");
-  };
-  // The DRS input file replaces the previous one when the session ends, once a search has begun.
-  const std::string& drsName = s.files.names[6];
-  if (int err = s.drs.open(drsName, "DRS INPUT FILE", OutputFile::Mode::whole); err != 0) {
-    fail("DRS INPUT FILE", drsName, err);
-  }
-  const std::string& scratchName = s.files.names[7];
-  if (int err = s.scratch.open(scratchName); err != 0) fail("SCRATCH FILE", scratchName, err);
-  // The log holds the answers of one session. A session replayed from its own log file reads it as
-  // console input: the file is then left as it is and nothing is written to it. It is emptied, and so
-  // opened last: a session refused because another one holds its DRS input or scratch file leaves that
-  // session's log as it is.
-  const std::string& logName = s.files.names[9];
-  if (!isConsoleInput(s, logName)) {
-    if (int err = s.log.open(logName, "LOG FILE", OutputFile::Mode::replace); err != 0) fail("LOG FILE", logName, err);
-    s.console.setLog(&s.log);
-  }
-  // The component property file is created when missing; failures are not reported here (its reader
-  // then finds no entries).
-  s.propertyFile.open(s.files.names[8], kPropertyRecordLength, true);
 }
 
-void OPNDDB(Session& s) {
-  readNameFile(s);
-  checkSessionFileNames(s.files, s.consoleInputDescriptor);
-  openSessionFiles(s);
-}
-
-void OPNBNK(Session& s, const UseRecord& use) {
-  s.files.slot(1).fileName = s.files.names[2];
-  s.files.slot(3).fileName = s.files.names[3];
-  s.files.slot(10).fileName = s.files.names[4];
-  if (s.bankCode >= 1 && s.bankCode <= 6) {
+void OPNBNK(FileSet& files, std::int64_t bankCode, const UseRecord& use) {
+  files.slot(1).fileName = files.names[2];
+  files.slot(3).fileName = files.names[3];
+  files.slot(10).fileName = files.names[4];
+  if (bankCode >= 1 && bankCode <= 6) {
     // Lines 10-13 for VLE, 14-17 LLE, 18-21 HE, 22-25 ACT, 26-29 GLE, 30-33 CPE.
-    const std::size_t first = static_cast<std::size_t>(10 + 4 * (s.bankCode - 1));
-    s.files.slot(2).fileName = s.files.names[first];
-    s.files.slot(7).fileName = s.files.names[first + 1];
-    s.files.slot(8).fileName = s.files.names[first + 2];
-    s.files.slot(9).fileName = s.files.names[first + 3];
+    const std::size_t first = static_cast<std::size_t>(10 + 4 * (bankCode - 1));
+    files.slot(2).fileName = files.names[first];
+    files.slot(7).fileName = files.names[first + 1];
+    files.slot(8).fileName = files.names[first + 2];
+    files.slot(9).fileName = files.names[first + 3];
   }
   for (int k = 1; k <= 10; ++k) {
-    FileSlot& slot = s.files.slot(k);
+    FileSlot& slot = files.slot(k);
     const std::int16_t entry = use[static_cast<std::size_t>(k - 1)];
     if (entry != 0) {
       slot.slotType = 0;
@@ -305,7 +261,7 @@ void OPNBNK(Session& s, const UseRecord& use) {
   for (int k = 1; k <= 10; ++k) {
     const std::int16_t entry = use[static_cast<std::size_t>(k - 1)];
     if (entry == 0 || (k >= 4 && k <= 6)) continue;
-    FileSlot& slot = s.files.slot(k);
+    FileSlot& slot = files.slot(k);
     slot.slotType = entry;
     if (slot.fileName.empty()) {
       slot.openStatus = ENOENT;
@@ -315,42 +271,42 @@ void OPNBNK(Session& s, const UseRecord& use) {
   }
 }
 
-std::int64_t CHKOPN(Session& s) {
+std::int64_t CHKOPN(FileSet& files, std::int64_t bankCode, Console& console) {
   static const Layout kLine("1X,A,10I5");
   std::int64_t ok = 1;
-  const bool act = s.bankCode == kBankACT;
+  const bool act = bankCode == kBankACT;
   auto statusLines = [&]() {
     std::vector<LayoutValue> numbers{std::string("NO  :")};
     std::vector<LayoutValue> statuses{std::string("IOS :")};
     for (int k = 1; k <= 10; ++k) {
       numbers.emplace_back(std::int64_t{k});
-      statuses.emplace_back(s.files.slot(k).openStatus);
+      statuses.emplace_back(files.slot(k).openStatus);
     }
-    s.console.write(kLine, numbers);
-    s.console.write(kLine, statuses);
+    console.write(kLine, numbers);
+    console.write(kLine, statuses);
   };
   // ACT has no data file: its slot 8 counts as open for this check and shows 0.
-  if (act) s.files.slot(8).openStatus = 0;
-  if (s.files.slot(1).openStatus != 0 || s.files.slot(7).openStatus != 0 || s.files.slot(8).openStatus != 0 ||
-      s.files.slot(9).openStatus != 0) {
+  if (act) files.slot(8).openStatus = 0;
+  if (files.slot(1).openStatus != 0 || files.slot(7).openStatus != 0 || files.slot(8).openStatus != 0 ||
+      files.slot(9).openStatus != 0) {
     static const Layout kMessage("1X,'FILE NOT OPEN ERROR'");
-    s.console.write(kMessage);
+    console.write(kMessage);
     statusLines();
     ok = 0;
   }
-  if (act) s.files.slot(8).openStatus = -1;
-  if (s.files.slot(2).openStatus != 0 || s.files.slot(3).openStatus != 0) {
+  if (act) files.slot(8).openStatus = -1;
+  if (files.slot(2).openStatus != 0 || files.slot(3).openStatus != 0) {
     static const Layout kMessage("1X,'REF & JOURNAL FILE NOT OPEN ERROR'");
-    s.console.write(kMessage);
+    console.write(kMessage);
     statusLines();
     ok = 0;
   }
   return ok;
 }
 
-void CLSBNK(Session& s, const UseRecord& use) {
+void CLSBNK(FileSet& files, const UseRecord& use) {
   for (int k = 1; k <= 10; ++k) {
-    if (use[static_cast<std::size_t>(k - 1)] != 0) s.files.slot(k).file.close();
+    if (use[static_cast<std::size_t>(k - 1)] != 0) files.slot(k).file.close();
   }
 }
 

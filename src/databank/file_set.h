@@ -1,4 +1,5 @@
-// The databank file set: the name file, the session files and the ten file slots of a databank.
+// The databank file set: the name file, the check of the session's file names and the ten file slots of
+// a databank.
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 
 namespace tavril {
 
-struct Session;
+class Console;
 
 /// Internal data-type codes of the databank files (they differ from the menu's bank codes).
 enum TypeCode : std::int64_t { kTypeVLE = 1, kTypeHE = 2, kTypeGLE = 3, kTypeACT = 4, kTypeLLE = 5, kTypeCPE = 6 };
@@ -80,15 +81,9 @@ struct FileSet {
   const FileSlot& slot(int n) const { return slots[static_cast<std::size_t>(n)]; }
 };
 
-/// Reads the name file and opens the session files (DRS input, scratch, log, component property file):
-/// readNameFile, checkSessionFileNames, openSessionFiles.
-void OPNDDB(Session& s);
 /// Reads the 33 lines of the name file into files.names. A missing name file, one of more or fewer
 /// lines, or a line longer than the longest file name ends the run.
 void readNameFile(FileSet& files);
-/// readNameFile of the session's file set; the session's DRS input file override, when given, replaces
-/// line 6.
-void readNameFile(Session& s);
 /// The role of a name-file line in messages ("DRS INPUT FILE", "VLE DATA FILE"); "" for line 1.
 std::string nameFileRole(int line);
 /// Checks the session's file names as they stand (a command line may have changed some) before any
@@ -97,16 +92,17 @@ std::string nameFileRole(int line);
 /// same path for a file not there yet), ends the run with one line that names both lines. A log file
 /// that console input reads from is not written, and not checked.
 void checkSessionFileNames(const FileSet& files, int consoleInputDescriptor);
-/// Takes the shared lock of every databank directory the session reads (refusing one that an
-/// interrupted build left half switched), then opens the session files; an output file another session
-/// holds ends the run.
-void openSessionFiles(Session& s);
-/// Puts the files named by the use record into their slots and opens them.
-void OPNBNK(Session& s, const UseRecord& use);
-/// Reports databank files that failed to open; 1 when everything the search needs is open, else 0.
-std::int64_t CHKOPN(Session& s);
+/// Takes the shared lock of every databank directory the name file's input lines lie in, held in
+/// files.databankLocks; a directory that an interrupted build left half switched ends the run.
+void lockDatabankDirectories(FileSet& files);
+/// Puts the files named by the use record into their slots and opens them; the data-type files of the
+/// slots are those of the menu bank code.
+void OPNBNK(FileSet& files, std::int64_t bankCode, const UseRecord& use);
+/// Reports databank files that failed to open on the console; 1 when everything the search of the menu
+/// bank code needs is open, else 0.
+std::int64_t CHKOPN(FileSet& files, std::int64_t bankCode, Console& console);
 /// Closes the files of the slots that the use record names.
-void CLSBNK(Session& s, const UseRecord& use);
+void CLSBNK(FileSet& files, const UseRecord& use);
 
 /// True when slot n holds a file of the given type code whose last open succeeded.
 bool slotReady(const FileSet& files, int n, std::int64_t typeCode);

@@ -1,7 +1,6 @@
 #include "databank/pure_component.h"
 
 #include "databank/bytes.h"
-#include "session/session.h"
 
 namespace tavril {
 
@@ -29,19 +28,6 @@ PureComponentRecord decodePureComponentRecord(std::span<const std::uint8_t> byte
   r.mup = getF64(b, 332);
   for (std::size_t i = 0; i < 8; ++i) r.integerGroup2[i] = getI64(b, 351 + 8 * i);
   return r;
-}
-
-void MAPCMP(Session& s, std::int64_t count, std::span<const std::int64_t> ddbNumbers) {
-  for (std::int64_t i = 1; i <= count && i <= 100 && static_cast<std::size_t>(i) <= ddbNumbers.size(); ++i) {
-    std::int64_t found = 0;
-    for (std::int64_t k = 1; k <= s.table.count; ++k) {
-      if (s.table.slot(k).number == ddbNumbers[static_cast<std::size_t>(i - 1)]) {
-        found = k;
-        break;
-      }
-    }
-    s.slotMap[static_cast<std::size_t>(i)] = found;
-  }
 }
 
 }  // namespace tavril

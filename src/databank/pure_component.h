@@ -1,4 +1,4 @@
-// The pure-component record of the pure-component file, and the slot map of a data set's components.
+// The pure-component record of the pure-component file.
 #pragma once
 
 #include <array>
@@ -7,8 +7,6 @@
 #include <string>
 
 namespace tavril {
-
-struct Session;
 
 /// Record length of the pure-component file; the count record is record 1 (the slot's record offset) and
 /// the record of DDB number n is record 1 + n.
@@ -41,9 +39,5 @@ struct PureComponentRecord {
 
 /// Decodes the first 415 bytes of a pure-component record.
 PureComponentRecord decodePureComponentRecord(std::span<const std::uint8_t> bytes);
-
-/// Fills the session's slot map: for each of the data set's components (DDB numbers, in the data set's
-/// order) the first table slot that holds it; a component in no slot gets 0.
-void MAPCMP(Session& s, std::int64_t count, std::span<const std::int64_t> ddbNumbers);
 
 }  // namespace tavril

@@ -4,10 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "databank/file_set.h"
 #include "layout/layout.h"
 #include "layout/text.h"
+#include "session/console.h"
 #include "session/run_end.h"
-#include "session/session.h"
 
 namespace tavril {
 
@@ -75,13 +76,13 @@ std::string padded(std::string text) {
 
 }  // namespace
 
-ReferenceLines GETREF(Session& s, std::int64_t referenceNumber) {
-  const ReferenceLookup found = lookUpReference(s, referenceNumber);
-  s.console.write(found.messages);
+ReferenceLines GETREF(FileSet& files, Console& console, std::int64_t referenceNumber) {
+  const ReferenceLookup found = lookUpReference(files, referenceNumber);
+  console.write(found.messages);
   return found.lines;
 }
 
-ReferenceLookup lookUpReference(Session& s, std::int64_t referenceNumber) {
+ReferenceLookup lookUpReference(FileSet& files, std::int64_t referenceNumber) {
   static const Layout kNotUsed("' NUMBER ',I4,'    ** NOT USED **',/");
   static const Layout kWrongJournal("I7,A73,'  WRONG JOURNAL CITATION NUMBER'");
   static const Layout kNoAt("' ',I6,' ',A73,' **** NO \"@\" FOUND',/");
@@ -93,8 +94,8 @@ ReferenceLookup lookUpReference(Session& s, std::int64_t referenceNumber) {
   ReferenceLookup found{{std::string(kLineLength, ' '), std::string(kLineLength, ' ')}, {}};
   ReferenceLines& lines = found.lines;
   std::string& messages = found.messages;
-  FileSlot& refs = s.files.slot(kReferenceSlot);
-  FileSlot& journals = s.files.slot(kJournalSlot);
+  FileSlot& refs = files.slot(kReferenceSlot);
+  FileSlot& journals = files.slot(kJournalSlot);
   if (!isOpen(refs) || !isOpen(journals)) throw RunEnd::stop("ERROR: FILE(S) NOT OPEN");
 
   const auto largestReference = readLargestEntry(messages, kReferenceRole, refs, referenceNumber);

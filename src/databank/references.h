@@ -7,14 +7,15 @@
 
 namespace tavril {
 
-struct Session;
+class Console;
+struct FileSet;
 
 /// The two reference lines of a reference number, 80 characters each, blank-filled.
 using ReferenceLines = std::array<std::string, 2>;
 
 /// Fetches the reference text of a reference number from the open databank's reference file and puts
 /// the journal name from the journal file in place of its "@".
-ReferenceLines GETREF(Session& s, std::int64_t referenceNumber);
+ReferenceLines GETREF(FileSet& files, Console& console, std::int64_t referenceNumber);
 
 /// What GETREF finds for a reference number: its lines, and the console lines it writes (a reference
 /// that is not used, a wrong journal number, a damaged file; empty for a sound reference).
@@ -23,6 +24,6 @@ struct ReferenceLookup {
   std::string messages;
 };
 /// GETREF with its console lines left in the result instead of written.
-ReferenceLookup lookUpReference(Session& s, std::int64_t referenceNumber);
+ReferenceLookup lookUpReference(FileSet& files, std::int64_t referenceNumber);
 
 }  // namespace tavril

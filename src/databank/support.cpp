@@ -7,7 +7,6 @@
 
 #include "databank/bytes.h"
 #include "databank/record_file.h"
-#include "session/session.h"
 
 #ifndef TAVRIL_INSTALLATION
 #define TAVRIL_INSTALLATION "DEMOSITE"
@@ -15,10 +14,10 @@
 
 namespace tavril {
 
-void INILIB(Session& s) {
+void INILIB(SupportLibrary& support) {
   std::string installation = TAVRIL_INSTALLATION;
   installation.resize(8, ' ');
-  s.support.installation = installation;
+  support.installation = installation;
 
   // Date "dd/mm/yy" and time "hh:mm:ss.cc " of the local clock.
   auto now = std::chrono::system_clock::now();
@@ -32,14 +31,8 @@ void INILIB(Session& s) {
                 local.tm_year % 100);
   std::snprintf(time, sizeof time, "%02d:%02d:%02d.%02d ", local.tm_hour % 100, local.tm_min % 100,
                 local.tm_sec % 100, static_cast<int>(centis));
-  s.support.date = std::string(date).substr(0, 8);
-  s.support.time = std::string(time).substr(0, 12);
-}
-
-void DMS_STRUPR(std::string& text, std::size_t length) {
-  for (std::size_t i = 0; i < length && i < text.size(); ++i) {
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
-  }
+  support.date = std::string(date).substr(0, 8);
+  support.time = std::string(time).substr(0, 12);
 }
 
 namespace {

@@ -1,4 +1,4 @@
-// Our own small support layer: date and time texts, the installation name, upper-casing, and reading
+// Our own small support layer: date and time texts, the installation name, and reading
 // the component property file by record.
 #pragma once
 
@@ -8,7 +8,6 @@
 
 namespace tavril {
 
-struct Session;
 class RecordFile;
 
 struct SupportLibrary {
@@ -18,9 +17,7 @@ struct SupportLibrary {
 };
 
 /// Sets up the support layer and fetches the date and time texts.
-void INILIB(Session& s);
-/// Upper-cases the first `length` characters of a text in place (a to z only).
-void DMS_STRUPR(std::string& text, std::size_t length);
+void INILIB(SupportLibrary& support);
 /// Copies `count` 8-byte words (at most 420) of record `start` of the component property file into
 /// `dest`; a record past the end of the file reads as zero words. `mode` is not used.
 void DMS_READDR(RecordFile& file, std::span<double> dest, std::int64_t count, std::int64_t start, std::int64_t mode);

@@ -22,7 +22,7 @@
 #include "session/dialogue.h"
 #include "session/labels.h"
 #include "session/run_end.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 
@@ -114,10 +114,10 @@ void databankLoop(Session& s) {
     s.multiComponent = bank != kBankACT && s.table.count > 2 &&
                        askFlag("SEARCH ALL POSSIBLE MULTI-COMPONENT DATA SETS ? ([Y]/N) ",
                                QuestionKind::multiComponentSets);
-    BLDLBL(s, 99);
+    BLDLBL(s.labels, 99);
     const UseRecord& use = useRecordOfBank(bank);
-    OPNBNK(s, use);
-    if (CHKOPN(s) != 0) {
+    OPNBNK(s.files, s.bankCode, use);
+    if (CHKOPN(s.files, s.bankCode, s.console) != 0) {
       std::int64_t dataSetCount = 0;
       if (readDataSetCount(s, dataSetCount)) {
         // From the first search on, the file written replaces the previous DRS input file at the end.
@@ -130,7 +130,7 @@ void databankLoop(Session& s) {
       } else {
         s.console.write(kNoCount, {bankName(bank), s.files.slot(7).fileName});
       }
-      CLSBNK(s, use);
+      CLSBNK(s.files, use);
     }
     if (!askUntilRecognised(s, kAnother, kAnotherAgain, 1, QuestionKind::anotherDatabank)) return;
   }
@@ -183,7 +183,7 @@ void runSession(Session& s) {
   // The worker threads start while the files are opened and the component list is read, so that the
   // first search finds them ready.
   s.workers.startSoon(&RecordScan::prepareWorkerThread);
-  INILIB(s);
+  INILIB(s.support);
   OPNDDB(s);
   s.foundTotal.fill(0);
   s.writtenTotal.fill(0);
@@ -191,9 +191,9 @@ void runSession(Session& s) {
   s.chosen.clear();
   s.propDataPending = true;
   CLRCMP(s);
-  RDPCN(s);
+  RDPCN(s.files, s.componentList, s.console);
   writeBanner(s);
-  OPNBNK(s, kUseStartup);
+  OPNBNK(s.files, s.bankCode, kUseStartup);
   s.table.count = 0;
   SELCMP(s);
   while (s.table.count < 2) {

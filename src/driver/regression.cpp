@@ -8,7 +8,7 @@
 #include "layout/layout.h"
 #include "session/console.h"
 #include "session/dialogue.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

@@ -22,7 +22,7 @@
 #include "driver/driver.h"
 #include "session/retrieve_answerer.h"
 #include "session/run_end.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 
@@ -415,8 +415,8 @@ PlannedComponent planComponent(const Session& s, const std::string& argument, st
 /// written.
 std::vector<PlannedComponent> planComponents(Session& s, const std::vector<std::string>& arguments) {
   readNameFile(s);
-  RDPCN(s);
-  OPNBNK(s, kUseStartup);
+  RDPCN(s.files, s.componentList, s.console);
+  OPNBNK(s.files, s.bankCode, kUseStartup);
   s.ddbComponentCount = readComponentCount(s);
   std::vector<PlannedComponent> plans;
   std::vector<std::int64_t> entries;

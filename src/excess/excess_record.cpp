@@ -8,7 +8,7 @@
 #include "databank/storage.h"
 #include "search/frame.h"
 #include "session/run_end.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

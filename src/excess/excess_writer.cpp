@@ -11,7 +11,7 @@
 #include "excess/excess.h"
 #include "layout/layout.h"
 #include "search/drs_frame.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

@@ -1,7 +1,7 @@
 // GLE point conversion: a point's solubility, in the form its quantity code names, as mole fractions and
 // a Henry constant.
 #include "gle/gle.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

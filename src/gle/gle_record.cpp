@@ -6,7 +6,7 @@
 #include "gle/gle.h"
 #include "layout/layout.h"
 #include "search/frame.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

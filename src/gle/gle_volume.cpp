@@ -7,7 +7,7 @@
 #include "databank/support.h"
 #include "gle/gle.h"
 #include "layout/layout.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

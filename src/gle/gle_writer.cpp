@@ -9,7 +9,7 @@
 #include "gle/gle.h"
 #include "layout/layout.h"
 #include "search/drs_frame.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

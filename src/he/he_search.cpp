@@ -6,7 +6,7 @@
 #include "he/he_data.h"
 #include "search/frame.h"
 #include "search/searches.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

@@ -23,4 +23,10 @@ std::int64_t LENTRM(const std::string& text) {
   return n;
 }
 
+void DMS_STRUPR(std::string& text, std::size_t length) {
+  for (std::size_t i = 0; i < length && i < text.size(); ++i) {
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+  }
+}
+
 }  // namespace tavril

@@ -1,7 +1,8 @@
 // Text routines of the fixed-width texts that the layouts write: a number's digits into a text field,
-// and a text's length without its trailing blanks.
+// a text's length without its trailing blanks, and upper-casing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,5 +14,8 @@ void FMTINT(std::int64_t number, std::string& text, int digitCount);
 
 /// Length of a text without trailing blanks.
 std::int64_t LENTRM(const std::string& text);
+
+/// Upper-cases the first `length` characters of a text in place (a to z only).
+void DMS_STRUPR(std::string& text, std::size_t length);
 
 }  // namespace tavril

@@ -4,7 +4,7 @@
 #include "databank/storage.h"
 #include "lle/lle.h"
 #include "search/frame.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

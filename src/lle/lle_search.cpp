@@ -4,7 +4,7 @@
 #include "lle/lle.h"
 #include "search/frame.h"
 #include "search/searches.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

@@ -6,7 +6,7 @@
 #include "layout/layout.h"
 #include "lle/lle.h"
 #include "search/drs_frame.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

@@ -10,7 +10,7 @@
 #include "databank/references.h"
 #include "layout/layout.h"
 #include "layout/text.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 
@@ -199,7 +199,7 @@ ScratchFile::Mark startDataGroup(Session& s, const DataGroupLayouts& layouts, co
   std::string text;
   formatDataSetLine(text, layouts, start);
   s.scratch.write(text);
-  const ReferenceLines reference = GETREF(s, start.reference);
+  const ReferenceLines reference = GETREF(s.files, s.console, start.reference);
   text.clear();
   formatDataGroupHead(text, layouts, start, reference, std::span<const std::int64_t>(s.slotMap).subspan(1), s.table,
                       s.labels);

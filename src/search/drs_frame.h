@@ -9,9 +9,9 @@
 
 #include "databank/references.h"
 #include "layout/layout.h"
-#include "session/component_table.h"
 #include "session/labels.h"
 #include "session/scratch_file.h"
+#include "state/component_table.h"
 
 namespace tavril {
 

@@ -26,7 +26,7 @@
 #include "databank/storage.h"
 #include "search/found_list.h"
 #include "search/searches.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "threads/in_order.h"
 
 namespace tavril {
@@ -316,7 +316,7 @@ std::vector<const Entry*> listAndSelect(Session& s, std::string_view code, std::
   for (const Entry& e : entries) listing.push_back(e.listing);
   const Grouping groups = GRPDS(listing);
   const auto referenceText = [&](std::size_t index) {
-    const ReferenceLines lines = lookUpReference(s, referenceNumberOf(entries[index])).lines;
+    const ReferenceLines lines = lookUpReference(s.files, referenceNumberOf(entries[index])).lines;
     return lines[0] + lines[1];
   };
   for (std::int64_t position : SELDS(s, code, listing, groups, referenceText)) {

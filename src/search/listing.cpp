@@ -5,7 +5,7 @@
 #include "layout/layout.h"
 #include "search/found_list.h"
 #include "session/dialogue.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "databank/support.h"
 #include "layout/layout.h"
+#include "layout/text.h"
 #include "session/console.h"
 #include "session/run_end.h"
 

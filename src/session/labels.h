@@ -7,8 +7,6 @@
 
 namespace tavril {
 
-struct Session;
-
 struct LabelTables {
   // Entries for slots 1..99 (index 0 unused).
   std::array<std::string, 100> component;  // "C1 ", width 3
@@ -20,6 +18,6 @@ struct LabelTables {
 };
 
 /// Builds the six label tables for slots 1 to count.
-void BLDLBL(Session& s, std::int64_t count);
+void BLDLBL(LabelTables& labels, std::int64_t count);
 
 }  // namespace tavril

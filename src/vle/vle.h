@@ -15,9 +15,9 @@
 #include "databank/storage.h"
 #include "layout/layout.h"
 #include "search/found_list.h"
-#include "session/component_table.h"
 #include "session/labels.h"
 #include "session/scratch_file.h"
+#include "state/component_table.h"
 
 namespace tavril {
 

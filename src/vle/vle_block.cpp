@@ -4,7 +4,7 @@
 #include "databank/storage.h"
 #include "layout/layout.h"
 #include "search/frame.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "vle/vle.h"
 
 namespace tavril {

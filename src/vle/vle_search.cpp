@@ -7,7 +7,7 @@
 #include "layout/layout.h"
 #include "search/frame.h"
 #include "search/searches.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "vle/vle.h"
 
 namespace tavril {

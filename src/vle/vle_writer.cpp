@@ -6,7 +6,7 @@
 #include "databank/pure_component.h"
 #include "layout/layout.h"
 #include "search/drs_frame.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "vle/vle.h"
 
 namespace tavril {
@@ -50,7 +50,7 @@ const std::pair<Layout, Layout>& VleLayoutCache::get(std::int64_t kind, std::int
 
 const ReferenceLookup& ReferenceMemo::lookUp(Session& s, std::int64_t referenceNumber) {
   if (const auto it = sound_.find(referenceNumber); it != sound_.end()) return it->second;
-  ReferenceLookup found = lookUpReference(s, referenceNumber);
+  ReferenceLookup found = lookUpReference(s.files, referenceNumber);
   if (found.messages.empty()) return sound_.emplace(referenceNumber, std::move(found)).first->second;
   return others_.emplace_back(std::move(found));
 }

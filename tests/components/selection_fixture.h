@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "databank/pure_component.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "support/session_harness.h"
 #include "support/text_columns.h"
 

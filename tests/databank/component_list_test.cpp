@@ -1,5 +1,5 @@
 // RDPCN on component list files written in the test; the pure-component record's fields at their
-// offsets; MAPCMP.
+// offsets.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,12 +17,15 @@ std::string listLine(long long number, const std::string& alias, const std::stri
   return fieldI(number, 5) + pad(alias, 16) + pad(formula, 12) + pad(cas, 11) + pad(name, 48);
 }
 
+/// RDPCN on the session's file set and component list.
+void rdpcn(ConsoleSession& c) { RDPCN(c.s.files, c.s.componentList, c.s.console); }
+
 class RdpcnTest : public ::testing::Test {
  protected:
   void load(const std::string& contents) {
     dir.write("complist.txt", contents);
     c.s.files.names[5] = dir.file("complist.txt");
-    RDPCN(c.s);
+    rdpcn(c);
   }
   TempDir dir;
   ConsoleSession c;
@@ -62,7 +65,7 @@ TEST_F(RdpcnTest, MaxlLinesLoadAndOneMoreStops) {
   ConsoleSession again;
   dir.write("complist.txt", file + listLine(7561, "EXTRA", "", "", "") + "\n");
   again.s.files.names[5] = dir.file("complist.txt");
-  expectRunEnd([&] { RDPCN(again.s); }, 0, "RDPCN");
+  expectRunEnd([&] { rdpcn(again); }, 0, "RDPCN");
   EXPECT_EQ(again.takeOutput(), " ERROR IN RDPCN: MAXL EXCEEDED\n");
 }
 
@@ -70,12 +73,12 @@ TEST_F(RdpcnTest, BadNumberColumnEndsTheRun) {
   const std::string path = dir.file("complist.txt");
   c.s.files.names[5] = path;
   dir.write("complist.txt", listLine(1, "A", "", "", "") + "\n" + "  1X2ALIAS\n");
-  expectRunEnd([&] { RDPCN(c.s); }, 1, " ERROR: COMPONENT LIST FILE " + path + " LINE 2: COLUMNS 1-5 ARE NOT A NUMBER");
+  expectRunEnd([&] { rdpcn(c); }, 1, " ERROR: COMPONENT LIST FILE " + path + " LINE 2: COLUMNS 1-5 ARE NOT A NUMBER");
   // A number that does not fit the 2-byte column is refused as well.
   dir.write("complist.txt", listLine(99999, "A", "", "", "") + "\n");
-  expectRunEnd([&] { RDPCN(c.s); }, 1, " ERROR: COMPONENT LIST FILE " + path + " LINE 1: COLUMNS 1-5 ARE NOT A NUMBER");
+  expectRunEnd([&] { rdpcn(c); }, 1, " ERROR: COMPONENT LIST FILE " + path + " LINE 1: COLUMNS 1-5 ARE NOT A NUMBER");
   dir.remove("complist.txt");
-  expectRunEnd([&] { RDPCN(c.s); }, 1,
+  expectRunEnd([&] { rdpcn(c); }, 1,
                " ERROR: COMPONENT LIST FILE " + path + " CANNOT BE OPENED (NO SUCH FILE OR DIRECTORY)");
 }
 
@@ -140,26 +143,6 @@ TEST(PureComponentRecord, ShortRecordDecodesAsZerosAndBlanks) {
   EXPECT_EQ(r.text2, std::string(48, 'X'));
   EXPECT_EQ(r.mw, 0.0);
   EXPECT_EQ(r.integerGroup2[7], 0);
-}
-
-TEST(Mapcmp, SlotsFollowTheDataSetOrder) {
-  ConsoleSession c;
-  ComponentTable& t = c.s.table;
-  t.count = 3;
-  t.slot(1).number = 3;
-  t.slot(2).number = 12;
-  t.slot(3).number = 7;
-  const std::vector<std::int64_t> ddb{7, 3};
-  MAPCMP(c.s, 2, ddb);
-  EXPECT_EQ(c.s.slotMap[1], 3);
-  EXPECT_EQ(c.s.slotMap[2], 1);
-
-  // A later data set rewrites its entries; a component in no slot maps to 0.
-  const std::vector<std::int64_t> other{12, 99, 3};
-  MAPCMP(c.s, 3, other);
-  EXPECT_EQ(c.s.slotMap[1], 2);
-  EXPECT_EQ(c.s.slotMap[2], 0);
-  EXPECT_EQ(c.s.slotMap[3], 1);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "session/run_end.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "support/session_harness.h"
 #include "support/text_columns.h"
 

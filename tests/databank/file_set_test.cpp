@@ -49,14 +49,14 @@ class FileSetTest : public ::testing::Test {
   void startUp() {
     OPNDDB(c.s);
     c.s.bankCode = 0;
-    OPNBNK(c.s, kUseStartup);
+    OPNBNK(c.s.files, c.s.bankCode, kUseStartup);
   }
 
   /// One databank's open and check, as the session driver does it.
   std::int64_t openBank(std::int64_t bankCode) {
     c.s.bankCode = bankCode;
-    OPNBNK(c.s, useRecordOfBank(bankCode));
-    return CHKOPN(c.s);
+    OPNBNK(c.s.files, c.s.bankCode, useRecordOfBank(bankCode));
+    return CHKOPN(c.s.files, c.s.bankCode, c.s.console);
   }
 
   static std::string statusLines(const std::vector<long long>& ios) {
@@ -138,7 +138,7 @@ TEST_F(FileSetTest, EveryDatabankOpensItsFilesIntoTheSlots) {
     EXPECT_EQ(f.slot(7).recordOffset, 10);
     EXPECT_EQ(f.slot(9).recordOffset, 0);
     EXPECT_EQ(f.slot(7).slotType, typeCodeOfBank(b));
-    CLSBNK(c.s, useRecordOfBank(b));
+    CLSBNK(c.s.files, useRecordOfBank(b));
     for (int k : {2, 3, 7, 8, 9, 10}) EXPECT_FALSE(f.slot(k).file.isOpen()) << "slot " << k;
     EXPECT_TRUE(f.slot(1).file.isOpen());  // the pure-component file stays open for the session
   }
@@ -160,11 +160,11 @@ TEST_F(FileSetTest, ActNeverOpensLine24) {
   EXPECT_EQ(c.takeOutput(), "");
   EXPECT_FALSE(c.s.files.slot(8).file.isOpen());
   EXPECT_EQ(c.s.files.slot(8).openStatus, -1);
-  CLSBNK(c.s, kUseACT);
+  CLSBNK(c.s.files, kUseACT);
 
   // After a VLE search, with ACT's system file missing: slot 8 shows 0 and only slot 9 fails.
   ASSERT_EQ(openBank(kBankVLE), 1);
-  CLSBNK(c.s, kUseVLE);
+  CLSBNK(c.s.files, kUseVLE);
   dir.remove("act.sys");
   EXPECT_EQ(openBank(kBankACT), 0);
   EXPECT_EQ(c.takeOutput(), " FILE NOT OPEN ERROR\n" + statusLines({0, 0, 0, -1, -1, -1, 0, 0, 2, 0}));

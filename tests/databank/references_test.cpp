@@ -103,7 +103,7 @@ TEST_F(GetrefTest, CasesOfTheReferenceText) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("reference number " + std::to_string(k.number));
-    const ReferenceLines got = GETREF(c.s, k.number);
+    const ReferenceLines got = GETREF(c.s.files, c.s.console, k.number);
     EXPECT_EQ(got[0], pad(k.line1, 80));
     EXPECT_EQ(got[1], pad(k.line2, 80));
     EXPECT_EQ(c.takeOutput(), k.console);
@@ -113,7 +113,7 @@ TEST_F(GetrefTest, CasesOfTheReferenceText) {
 TEST_F(GetrefTest, TooLargeShowsTheLastFourDigitsOfTheLargestNumber) {
   // The count claims far more entries than the file holds; the "TO LARGE" test needs no entry record.
   install(textFile(kReferenceRecord, "12346", {reference(1, "A@ B")}), textFile(kJournalRecord, "    2", {journal(1, "J")}));
-  const ReferenceLines got = GETREF(c.s, 20000);
+  const ReferenceLines got = GETREF(c.s.files, c.s.console, 20000);
   EXPECT_EQ(got[0], pad("REFERENCE NUMBER TO LARGE MAXMIUN : 2345", 80));
   EXPECT_EQ(got[1], pad("NO REFERENCE", 80));
   EXPECT_EQ(c.takeOutput(), "");
@@ -153,7 +153,7 @@ TEST_F(GetrefTest, DamagedFilesGiveOneLineAndBlankReferenceLines) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     install(k.referenceFile, k.journalFile);
-    const ReferenceLines got = GETREF(c.s, k.number);
+    const ReferenceLines got = GETREF(c.s.files, c.s.console, k.number);
     EXPECT_EQ(got[0], std::string(80, ' '));
     EXPECT_EQ(got[1], std::string(80, ' '));
     EXPECT_EQ(c.takeOutput(), k.console);
@@ -165,11 +165,11 @@ TEST_F(GetrefTest, FilesNotOpenStopTheProgram) {
   // The journal file failed to open.
   c.s.files.slot(3).openStatus = 2;
   c.s.files.slot(3).file.close();
-  expectRunEnd([&] { GETREF(c.s, 1); }, 0, "ERROR: FILE(S) NOT OPEN");
+  expectRunEnd([&] { GETREF(c.s.files, c.s.console, 1); }, 0, "ERROR: FILE(S) NOT OPEN");
   // The reference file was closed after its search (CLSBNK leaves the open status as it was).
   openSlot(3, dir.file("journals.txt"), kJournalRecord);
   c.s.files.slot(2).file.close();
-  expectRunEnd([&] { GETREF(c.s, 1); }, 0, "ERROR: FILE(S) NOT OPEN");
+  expectRunEnd([&] { GETREF(c.s.files, c.s.console, 1); }, 0, "ERROR: FILE(S) NOT OPEN");
   EXPECT_EQ(c.takeOutput(), "");
 }
 
@@ -177,7 +177,7 @@ TEST_F(GetrefTest, ControlCharactersInRecordsAreTakenAsBlanks) {
   // A line end inside a record would split the comment line of the DRS input file in two.
   install(textFile(kReferenceRecord, "    2", {reference(1, "LINE\nEND@ 1 (2000)\t2")}),
           textFile(kJournalRecord, "    2", {journal(7, "J.\rTEST")}));
-  const ReferenceLines got = GETREF(c.s, 1);
+  const ReferenceLines got = GETREF(c.s.files, c.s.console, 1);
   EXPECT_EQ(got[0], pad("LINE END,", 80));
   EXPECT_EQ(got[1], pad("J. TEST 1 (2000) 2", 80));
   EXPECT_EQ(c.takeOutput(), "");

@@ -9,7 +9,7 @@
 
 #include "driver/regression.h"
 #include "session/labels.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "support/session_harness.h"
 
 namespace tavril {
@@ -87,7 +87,7 @@ class RegressionSession {
   RegressionSession(std::int64_t tableCount, const std::vector<std::string>& answers)
       : in_(lines(answers)), session_(std::make_unique<Session>(in_, out_)) {
     session_->table.count = tableCount;
-    BLDLBL(*session_, 99);
+    BLDLBL(session_->labels, 99);
     session_->drs.open(dir_.file("drs.inp"), "DRS INPUT FILE", OutputFile::Mode::replace);
   }
   Session& s() { return *session_; }

@@ -15,7 +15,7 @@
 
 #include "databank/support.h"
 #include "gle/gle.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "support/session_harness.h"
 
 namespace tavril::testing {

@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "support/session_harness.h"
@@ -19,42 +17,24 @@ namespace fs = std::filesystem;
 
 const std::string kScript = std::string(TAVRIL_SOURCE_DIR) + "/scripts/check-layers.sh";
 
-/// The includes that the check lets reach up, as (file, header) pairs, read from the script itself so
-/// that the tree below holds each of them however the list changes.
-std::vector<std::pair<std::string, std::string>> knownUpward() {
-  std::istringstream script(readSourceFile("scripts/check-layers.sh"));
-  std::vector<std::pair<std::string, std::string>> pairs;
-  bool inList = false;
-  for (std::string line; std::getline(script, line);) {
-    if (line == "known_upward=(") {
-      inList = true;
-    } else if (inList && line == ")") {
-      break;
-    } else if (inList && line.find("  \"") == 0) {
-      const std::string entry = line.substr(3, line.find('"', 3) - 3);
-      pairs.emplace_back(entry.substr(0, entry.find(' ')), entry.substr(entry.find(' ') + 1));
-    }
-  }
-  return pairs;
-}
-
 /// A source tree: file path (from the top) to the headers it includes.
 using Tree = std::map<std::string, std::vector<std::string>>;
 
 /// A tree in which every include is allowed: down the layers, within a folder (also by a name relative to
 /// the file), from HE to the excess folder it shares, from a tool to the program's headers and its own
-/// files, and the includes the check lists as reaching up.
+/// files.
 Tree allowedTree() {
-  Tree tree{
+  return {
       {"src/layout/layout.h", {}},
       {"src/layout/layout.cpp", {"layout/layout.h"}},
       {"src/threads/worker_threads.h", {"layout/layout.h"}},
       {"src/session/console.h", {"layout/layout.h", "threads/worker_threads.h"}},
-      {"src/session/session.h", {"session/console.h"}},
+      {"src/session/dialogue.cpp", {"session/console.h", "layout/layout.h"}},
       {"src/databank/file_set.h", {"session/console.h"}},
-      {"src/databank/file_set.cpp", {"databank/file_set.h", "session/session.h"}},
-      {"src/components/selection.h", {"databank/file_set.h"}},
-      {"src/search/frame.h", {"components/selection.h", "session/session.h"}},
+      {"src/databank/file_set.cpp", {"databank/file_set.h", "session/console.h"}},
+      {"src/state/session.h", {"databank/file_set.h", "session/console.h"}},
+      {"src/components/selection.h", {"databank/file_set.h", "state/session.h"}},
+      {"src/search/frame.h", {"components/selection.h", "state/session.h"}},
       {"src/excess/excess.h", {"search/frame.h"}},
       {"src/he/he_data.h", {}},
       {"src/he/he_search.cpp", {"he_data.h", "excess/excess.h"}},
@@ -63,13 +43,8 @@ Tree allowedTree() {
       {"src/driver/driver.cpp", {"driver/driver.h", "vle/vle.h", "he/he_data.h", "layout/layout.h"}},
       {"src/main.cpp", {"driver/driver.h"}},
       {"tools/bank/model.h", {}},
-      {"tools/bank/main.cpp", {"model.h", "layout/layout.h", "session/session.h"}},
+      {"tools/bank/main.cpp", {"model.h", "layout/layout.h", "state/session.h"}},
   };
-  for (const auto& [file, header] : knownUpward()) {
-    tree[file].push_back(header);
-    tree.try_emplace("src/" + header);
-  }
-  return tree;
 }
 
 void writeTree(const TempDir& dir, const Tree& tree) {
@@ -102,6 +77,11 @@ TEST(CheckLayers, EachOffenceIsOneLine) {
   const std::vector<Case> cases{
       {"a layer above", "src/databank/storage.cpp", {"databank/file_set.h", "search/frame.h"},
        "src/databank/storage.cpp:3: includes src/search/frame.h: databank may not include search (a layer above it)\n"},
+      {"the databank's routines take parts of the state, never the state", "src/databank/file_set.cpp",
+       {"databank/file_set.h", "state/session.h"},
+       "src/databank/file_set.cpp:3: includes src/state/session.h: databank may not include state (a layer above it)\n"},
+      {"the dialogue below the databank", "src/session/dialogue.cpp", {"databank/file_set.h"},
+       "src/session/dialogue.cpp:2: includes src/databank/file_set.h: session may not include databank (a layer above it)\n"},
       {"the threads above the layout", "src/layout/text.h", {"threads/worker_threads.h"},
        "src/layout/text.h:2: includes src/threads/worker_threads.h: layout may not include threads (a layer above it)\n"},
       {"the driver from a databank", "src/vle/vle.h", {"driver/driver.h"},
@@ -129,25 +109,6 @@ TEST(CheckLayers, EachOffenceIsOneLine) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, c.expected);
   }
-}
-
-TEST(CheckLayers, AListedIncludeThatIsGoneIsReportedUntilItLeavesTheList) {
-  const auto listed = knownUpward();
-  ASSERT_FALSE(listed.empty());
-  const std::string file = listed.back().first;
-  TempDir dir;
-  Tree tree = allowedTree();
-  tree[file] = {};
-  writeTree(dir, tree);
-  std::string expected;
-  for (const auto& [f, header] : listed) {
-    if (f == file) {
-      expected += "scripts/check-layers.sh: " + f + " no longer includes " + header + ": remove it from known_upward\n";
-    }
-  }
-  const RunResult r = check(dir);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, expected);
 }
 
 }  // namespace

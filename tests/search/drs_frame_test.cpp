@@ -9,7 +9,7 @@
 
 #include "components/selection_fixture.h"
 #include "session/labels.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "support/session_harness.h"
 #include "support/session_text.h"
 
@@ -26,7 +26,7 @@ class FrameSession {
     s_->scratch.open(dir_.file("scratch.tmp"));
     s_->support.date = "22/12/26";
     s_->support.time = "03:25:00.00 ";
-    BLDLBL(*s_, 99);
+    BLDLBL(s_->labels, 99);
   }
   Session& session() { return *s_; }
   /// Adds a loaded component to the next slot.

@@ -12,7 +12,7 @@
 #include "components/selection_fixture.h"
 #include "search/found_list.h"
 #include "session/run_end.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "support/session_harness.h"
 #include "support/session_text.h"
 #include "support/text_columns.h"

@@ -10,7 +10,7 @@
 #include "session/console.h"
 #include "session/dialogue.h"
 #include "session/run_end.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "session/labels.h"
-#include "session/session.h"
+#include "state/session.h"
 
 namespace tavril {
 namespace {
@@ -14,7 +14,7 @@ TEST(BuildLabels, EveryTableIsPrefixAndTwoCharacterSlotNumber) {
   std::istringstream in;
   std::ostringstream out;
   auto s = std::make_unique<Session>(in, out);
-  BLDLBL(*s, 99);
+  BLDLBL(s->labels, 99);
   struct Case {
     std::size_t slot;
     const char* component;
@@ -46,7 +46,7 @@ TEST(BuildLabels, OnlyTheSlotsAskedForAreFilled) {
   std::istringstream in;
   std::ostringstream out;
   auto s = std::make_unique<Session>(in, out);
-  BLDLBL(*s, 2);
+  BLDLBL(s->labels, 2);
   EXPECT_EQ(s->labels.component[2], "C2 ");
   EXPECT_EQ(s->labels.component[3], "");
 }

@@ -18,7 +18,7 @@
 #include "databank/databank_fixture.h"
 #include "driver/driver.h"
 #include "session/run_end.h"
-#include "session/session.h"
+#include "state/session.h"
 #include "support/session_harness.h"
 #include "support/session_text.h"
 

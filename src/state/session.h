@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,11 @@
 #include "databank/record_file.h"
 #include "databank/record_scan.h"
 #include "databank/support.h"
-#include "session/component_table.h"
 #include "session/console.h"
 #include "session/labels.h"
 #include "session/output_file.h"
 #include "session/scratch_file.h"
+#include "state/component_table.h"
 #include "threads/worker_threads.h"
 
 namespace tavril {
@@ -70,5 +71,19 @@ struct Session {
 
 /// Writes a text (one or more whole lines, or lines from a layout) to the DRS input file.
 void writeDrs(Session& s, const std::string& text);
+
+/// Reads the name file and opens the session files (DRS input, scratch, log, component property file):
+/// readNameFile, checkSessionFileNames, openSessionFiles.
+void OPNDDB(Session& s);
+/// readNameFile of the session's file set; the session's DRS input file override, when given, replaces
+/// line 6.
+void readNameFile(Session& s);
+/// Takes the shared lock of every databank directory the session reads (refusing one that an
+/// interrupted build left half switched), then opens the session files; an output file another session
+/// holds ends the run.
+void openSessionFiles(Session& s);
+/// Fills the session's slot map: for each of the data set's components (DDB numbers, in the data set's
+/// order) the first table slot that holds it; a component in no slot gets 0.
+void MAPCMP(Session& s, std::int64_t count, std::span<const std::int64_t> ddbNumbers);
 
 }  // namespace tavril

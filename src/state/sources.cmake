@@ -1,0 +1,2 @@
+list(APPEND TAVRIL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/session.cpp)
