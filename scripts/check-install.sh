@@ -20,7 +20,8 @@ quiet() {
 quiet cmake --install "$build" --prefix "$prefix"
 
 installed=(bin/tavril bin/tavril-bank bin/tavril-fit share/tavril/demo/demo.yaml share/tavril/demo/answers.txt
-           share/doc/tavril/README.md share/doc/tavril/docs/databank-source.md)
+           share/doc/tavril/README.md share/doc/tavril/docs/README.md share/doc/tavril/docs/databank-source.md
+           share/doc/tavril/docs/images/demo-fit.png)
 # The report program is installed once the build defines it. (The target list is taken whole first: a
 # grep -q that stops at its first match would end ninja's output early, and under pipefail the test
 # would then fail now and then.)

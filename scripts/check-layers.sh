@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks that every include of the program runs down its layers (docs/design-layers.md): reads the
-# `#include "..."` lines of src/ and tools/ and prints one line for every include that reaches a layer
-# above its own, a sibling folder it may not use, a folder without a layer, or the tools; exits 1 when
+# Checks that every include of the program runs down its layers (docs/design.md, "The layers of the
+# code"): reads the `#include "..."` lines of src/ and tools/ and prints one line for every include that
+# reaches a layer above its own, a sibling folder it may not use, a folder without a layer, or the tools; exits 1 when
 # there is any. Usage: scripts/check-layers.sh [ROOT] (the project's top folder; default: this script's).
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
