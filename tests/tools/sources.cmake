@@ -10,6 +10,7 @@ list(APPEND TAVRIL_TEST_SOURCES
   tests/tools/bank_units_test.cpp
   tests/tools/bank_check_test.cpp
   tests/tools/bank_switch_test.cpp
-  tests/tools/tool_outputs_test.cpp)
+  tests/tools/tool_outputs_test.cpp
+  tests/tools/tool_errors_test.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/report/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/fit/sources.cmake)

@@ -44,7 +44,7 @@ Source readSourceOrFail(const std::string& path) {
   try {
     return readSource(path);
   } catch (const SourceError& e) {
-    throw CommandError(where(path, e.line) + ": " + e.what());
+    throw e.inFile(path);
   }
 }
 
@@ -54,7 +54,7 @@ void checkWritten(const fs::path& written, const std::string& target, const Sour
   try {
     back = readSource(written.string());
   } catch (const SourceError& e) {
-    throw CommandError(target + ": the source made does not read back (line " + std::to_string(e.line) + ": " + e.what() +
+    throw CommandError(target + ": the source made does not read back (line " + std::to_string(e.line()) + ": " + e.what() +
                        "); nothing was written");
   }
   bool same = back.components.size() == expected.components.size() && back.journals.size() == expected.journals.size();
@@ -108,7 +108,7 @@ void runImport(const ImportOptions& o, std::ostream& out) {
     try {
       text = addToSourceText(baseText, additionItems(result));
     } catch (const SourceError& e) {
-      throw CommandError(where(o.into, e.line) + ": " + e.what());
+      throw e.inFile(o.into);
     }
   } else {
     std::string names;

@@ -46,9 +46,7 @@ std::optional<bank::Source> readSourceOrReport(const std::string& path) {
   try {
     return bank::readSource(path);
   } catch (const bank::SourceError& e) {
-    std::cerr << "tavril-bank: " << path;
-    if (e.line > 0) std::cerr << ":" << e.line;
-    std::cerr << ": " << e.what() << "\n";
+    std::cerr << "tavril-bank: " << e.inFile(path).what() << "\n";
     return std::nullopt;
   }
 }

@@ -19,7 +19,7 @@ namespace {
 
 int lineOf(const YAML::Node& n) { return n.Mark().line >= 0 ? n.Mark().line + 1 : 0; }
 
-[[noreturn]] void fail(const YAML::Node& n, const std::string& what) { throw SourceError(lineOf(n), what); }
+[[noreturn]] void fail(const YAML::Node& n, const std::string& what) { throw sourceError(lineOf(n), what); }
 
 std::string kindName(const YAML::Node& n) {
   switch (n.Type()) {
@@ -747,15 +747,15 @@ std::string oneLine(const std::string& text) {
 
 Source readSource(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw SourceError(0, "cannot open the source file");
+  if (!in) throw sourceError(0, "cannot open the source file");
   std::stringstream text;
   text << in.rdbuf();
-  if (!in.good() && !in.eof()) throw SourceError(0, "cannot read the source file");
+  if (!in.good() && !in.eof()) throw sourceError(0, "cannot read the source file");
   std::optional<Units> units;
   try {
     units.emplace();
   } catch (const UnitError& e) {
-    throw SourceError(0, e.what());
+    throw sourceError(0, e.what());
   }
   return readSourceText(text.str(), *units);
 }
@@ -765,10 +765,10 @@ Source readSourceText(const std::string& text, const Units& units) {
   try {
     root = YAML::Load(text);
   } catch (const YAML::Exception& e) {
-    throw SourceError(e.mark.line >= 0 ? e.mark.line + 1 : 0, "not valid YAML: " + e.msg);
+    throw sourceError(e.mark.line >= 0 ? e.mark.line + 1 : 0, "not valid YAML: " + e.msg);
   }
   Source src;
-  if (root.IsNull()) throw SourceError(1, "the source is empty; it needs at least 'components'");
+  if (root.IsNull()) throw sourceError(1, "the source is empty; it needs at least 'components'");
   MapView top(root, "the source",
               {"components", "pure_count", "journals", "journal_count", "properties", "vle", "lle", "he", "act",
                "gle", "cpe", "truncate", "deliberate_faults"});

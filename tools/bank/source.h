@@ -1,9 +1,9 @@
 // Reading and checking a databank source file (YAML).
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
+#include "file_error.h"
 #include "model.h"
 
 namespace bank {
@@ -12,11 +12,12 @@ namespace bank {
 /// a source's text stays one line.
 std::string oneLine(const std::string& text);
 
-/// A fault in a source file: the line (1-based, 0 when unknown) and what is wrong, in one line.
-struct SourceError : std::runtime_error {
-  int line;
-  SourceError(int l, const std::string& what) : std::runtime_error(oneLine(what)), line(l) {}
-};
+/// A fault in a source file: the line (1-based, 0 when unknown) and what is wrong, in one line. The
+/// reader is not told the file; the caller names it (inFile).
+using SourceError = tavril::tools::FileError;
+
+/// The fault at a line of a source, its text made one line (oneLine).
+inline SourceError sourceError(int line, const std::string& what) { return SourceError(line, oneLine(what)); }
 
 class Units;
 

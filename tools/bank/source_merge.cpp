@@ -71,12 +71,12 @@ class Merger {
     try {
       root = YAML::Load(text_);
     } catch (const YAML::Exception& e) {
-      throw SourceError(e.mark.line >= 0 ? e.mark.line + 1 : 0, "not valid YAML: " + e.msg);
+      throw sourceError(e.mark.line >= 0 ? e.mark.line + 1 : 0, "not valid YAML: " + e.msg);
     }
     if (root.IsMap()) {
       for (auto it = root.begin(); it != root.end(); ++it) top_.push_back({it->first.Scalar(), it->first.Mark().line, it->second});
     } else if (!root.IsNull()) {
-      throw SourceError(1, "the source is not a map");
+      throw sourceError(1, "the source is not a map");
     }
     std::sort(top_.begin(), top_.end(), [](const Key& a, const Key& b) { return a.line < b.line; });
 
@@ -168,20 +168,20 @@ class Merger {
   void addToList(const std::string& name, const YAML::Node& value, int keyLine, int end, int keyIndent,
                  const std::vector<std::string>& texts, int from) {
     if (value.IsNull()) {
-      if (!emptyAfterKey(keyLine)) throw SourceError(keyLine + 1, "'" + name + "' has a value that items cannot be added to");
+      if (!emptyAfterKey(keyLine)) throw sourceError(keyLine + 1, "'" + name + "' has a value that items cannot be added to");
       insert(keyLine, items(texts, from, keyIndent + 2));
       return;
     }
-    if (!value.IsSequence()) throw SourceError(keyLine + 1, "'" + name + "' is not a list");
+    if (!value.IsSequence()) throw sourceError(keyLine + 1, "'" + name + "' is not a list");
     if (value.size() == 0) {
       if (!dropEmptyFlow(keyLine, '[', ']')) {
-        throw SourceError(keyLine + 1, "'" + name + "' is an empty list written over several lines; write it as '" + name + ": []'");
+        throw sourceError(keyLine + 1, "'" + name + "' is an empty list written over several lines; write it as '" + name + ": []'");
       }
       insert(keyLine, items(texts, from, keyIndent + 2));
       return;
     }
     if (value.Style() == YAML::EmitterStyle::Flow) {
-      throw SourceError(keyLine + 1, "'" + name + "' is a list in flow style ([...]); items can be added only to a list "
+      throw sourceError(keyLine + 1, "'" + name + "' is a list in flow style ([...]); items can be added only to a list "
                                     "written one item per line");
     }
     insert(end, items(texts, from, dashColumn(value[0].Mark())));
@@ -233,14 +233,14 @@ class Merger {
     const int keyIndent = indentOf(lines_.lines[static_cast<std::size_t>(k->line)]);
     if (k->value.IsNull() || (k->value.IsMap() && k->value.size() == 0)) {
       if (k->value.IsNull() ? !emptyAfterKey(k->line) : !dropEmptyFlow(k->line, '{', '}')) {
-        throw SourceError(k->line + 1, "'" + name + "' has a value that data sets cannot be added to; write it as '" + name + ": {}'");
+        throw sourceError(k->line + 1, "'" + name + "' has a value that data sets cannot be added to; write it as '" + name + ": {}'");
       }
       insert(k->line, subBlock(keyIndent + 2));
       return;
     }
-    if (!k->value.IsMap()) throw SourceError(k->line + 1, "'" + name + "' is not a map");
+    if (!k->value.IsMap()) throw sourceError(k->line + 1, "'" + name + "' is not a map");
     if (k->value.Style() == YAML::EmitterStyle::Flow) {
-      throw SourceError(k->line + 1, "'" + name + "' is a map in flow style ({...}); data sets can be added only to a "
+      throw sourceError(k->line + 1, "'" + name + "' is a map in flow style ({...}); data sets can be added only to a "
                                     "databank written one key per line");
     }
     const int end = topEnd(*k);

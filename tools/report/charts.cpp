@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "drs_reader.h"
 #include "report.h"
@@ -127,6 +130,60 @@ std::vector<ModelCurve> modelCurves(const Report& report, const DataGroup& g, co
     }
   }
   return out;
+}
+
+/// A tie line of a fitted model: the compositions of its two phases (the group's components in its
+/// order) at T in the group's unit (null where the fit gives none).
+struct ModelTie {
+  std::string model;
+  std::vector<double> a, b;
+  json t;
+};
+
+/// The mole fractions of a phase from a fit's LLE point: `components` numbers from 0 to 1 that add up
+/// to 1, or nothing (a composition that is not one is not drawn).
+std::optional<std::vector<double>> phaseComposition(const json& calculated, const char* key, std::size_t components) {
+  if (!calculated.contains(key) || !calculated[key].is_array() || calculated[key].size() != components) return std::nullopt;
+  std::vector<double> x;
+  double sum = 0;
+  for (const json& v : calculated[key]) {
+    if (!v.is_number()) return std::nullopt;
+    const double f = v.get<double>();
+    if (!(f >= -1e-9 && f <= 1 + 1e-9)) return std::nullopt;
+    x.push_back(f);
+    sum += f;
+  }
+  if (std::fabs(sum - 1.0) > 1e-6) return std::nullopt;
+  return x;
+}
+
+/// The calculated tie lines of every fitted model of an LLE group of `components` components.
+std::vector<ModelTie> modelTieLines(const Report& report, const DataGroup& g, std::size_t components) {
+  std::vector<ModelTie> out;
+  for (const auto& [model, fg] : fittedGroups(report, g.name)) {
+    if (!fg->contains("points") || !(*fg)["points"].is_array()) continue;
+    for (const json& p : (*fg)["points"]) {
+      if (!p.is_object() || !p.contains("calculated") || !p["calculated"].is_object()) continue;
+      const json& c = p["calculated"];
+      auto a = phaseComposition(c, "x_I", components);
+      auto b = phaseComposition(c, "x_II", components);
+      if (!a || !b) continue;
+      out.push_back({model, std::move(*a), std::move(*b), fitValue(c.value("T", json(nullptr)), g, 'T')});
+    }
+  }
+  return out;
+}
+
+/// The layer of the models' tie lines: dashed rules, a colour per model; `name` "model" is the series
+/// the page counts.
+json modelTieLayer(const json& values, json x, json x2, json y, json y2) {
+  json encoding = {{"x", std::move(x)}, {"x2", std::move(x2)}, {"y", std::move(y)}, {"color", {{"field", "model"}, {"type", "nominal"}}},
+                   {"tooltip", {{"field", "model"}, {"type", "nominal"}}}};
+  if (!y2.is_null()) encoding["y2"] = std::move(y2);
+  return {{"name", "model"},
+          {"data", {{"values", values}}},
+          {"mark", {{"type", "rule"}, {"strokeDash", {4, 3}}, {"strokeWidth", 2}}},
+          {"encoding", std::move(encoding)}};
 }
 
 /// " at 760.00 mmHg (mean)" or " at 30.00 °C (mean)" for an isobaric or isothermal group.
@@ -320,30 +377,20 @@ std::vector<Chart> lleCharts(const Report& report, const DataGroup& g) {
                                     {"x2", {{"field", "xb"}}},
                                     {"y", {{"field", "T"}, {"type", "quantitative"}}}}}});
     json modelTies = json::array();
-    for (const auto& [model, fg] : fittedGroups(report, g.name)) {
-      if (!fg->contains("points") || !(*fg)["points"].is_array()) continue;
-      for (const json& p : (*fg)["points"]) {
-        if (!p.is_object() || !p.contains("calculated") || !p["calculated"].is_object()) continue;
-        const json& c = p["calculated"];
-        if (!c.contains("x_I") || !c.contains("x_II") || !c["x_I"].is_array() || !c["x_II"].is_array() || c["x_I"].empty() ||
-            c["x_II"].empty() || !c["x_I"][0].is_number() || !c["x_II"][0].is_number()) {
-          continue;
-        }
-        modelTies.push_back({{"model", model}, {"xa", c["x_I"][0]}, {"xb", c["x_II"][0]}, {"T", fitValue(c.value("T", json(nullptr)), g, 'T')}});
-      }
+    for (const ModelTie& m : modelTieLines(report, g, 2)) {
+      if (!m.t.is_number()) continue;
+      modelTies.push_back({{"model", m.model}, {"xa", num(m.a[0])}, {"xb", num(m.b[0])}, {"T", m.t}});
     }
+    std::vector<std::string> series{"phase1", "phase2"};
     if (!modelTies.empty()) {
-      layers.push_back({{"data", {{"values", modelTies}}},
-                        {"mark", {{"type", "rule"}, {"strokeDash", {4, 3}}, {"strokeWidth", 2}}},
-                        {"encoding", {{"x", {{"field", "xa"}, {"type", "quantitative"}}},
-                                      {"x2", {{"field", "xb"}}},
-                                      {"y", {{"field", "T"}, {"type", "quantitative"}}},
-                                      {"color", {{"field", "model"}, {"type", "nominal"}}}}}});
+      layers.push_back(modelTieLayer(modelTies, {{"field", "xa"}, {"type", "quantitative"}}, {{"field", "xb"}},
+                                     {{"field", "T"}, {"type", "quantitative"}}, nullptr));
+      series.push_back("model");
     }
     const json tip = json::array({tooltipField("row", "row"), tooltipField("x", "x1", ".4f"), tooltipField("T", tLabel(g))});
     layers.push_back(pointLayer("phase1", phase1, fractionAxis("x", "x1 (" + first + ")"), axis("T", tLabel(g)), "phase 1", tip));
     layers.push_back(pointLayer("phase2", phase2, fractionAxis("x", "x1 (" + first + ")"), axis("T", tLabel(g)), "phase 2", tip));
-    charts.push_back({"tie lines", {"phase1", "phase2"}, layered(g.name + ": liquid\u2013liquid tie lines", layers)});
+    charts.push_back({"tie lines", series, layered(g.name + ": liquid\u2013liquid tie lines", layers)});
     return charts;
   }
   if (c.x.size() != 2) return charts;
@@ -355,13 +402,39 @@ std::vector<Chart> lleCharts(const Report& report, const DataGroup& g) {
     const double x3 = 1.0 - x1 - x2;
     return std::make_pair(x2 + x3 / 2.0, x3 * h);
   };
+  // The temperatures in the order they first occur, and the rows of each: found through a map, so that
+  // a group of many temperatures takes no time that grows with their square.
   std::vector<std::optional<double>> temperatures;
-  for (const DataRow& r : g.rows) {
-    const auto t = cellOf(r, c.temperature);
-    const bool known = std::any_of(temperatures.begin(), temperatures.end(), [&](const std::optional<double>& u) {
-      return (!u && !t) || (u && t && std::fabs(*u - *t) < 1e-9);
-    });
-    if (!known) temperatures.push_back(t);
+  std::vector<std::vector<std::size_t>> rowsAt;
+  std::map<double, std::size_t> levelOf;
+  std::optional<std::size_t> noTemperature;
+  auto levelNear = [&](double t, double within) -> std::optional<std::size_t> {
+    const auto at = levelOf.lower_bound(t - within);
+    if (at != levelOf.end() && at->first <= t + within) return at->second;
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < g.rows.size(); ++i) {
+    const auto t = cellOf(g.rows[i], c.temperature);
+    std::optional<std::size_t> level = t ? levelNear(*t, 1e-9) : noTemperature;
+    if (!level) {
+      level = temperatures.size();
+      temperatures.push_back(t);
+      rowsAt.emplace_back();
+      if (t) levelOf.emplace(*t, *level);
+      else noTemperature = level;
+    }
+    rowsAt[*level].push_back(i);
+  }
+  // The models' tie lines by the temperature they were calculated at.
+  std::vector<json> modelTiesAt(temperatures.size(), json::array());
+  for (const ModelTie& m : modelTieLines(report, g, 3)) {
+    if (!m.t.is_number()) continue;
+    const double t = m.t.get<double>();
+    const auto level = levelNear(t, 1e-6 * std::max(1.0, std::fabs(t)));
+    if (!level) continue;
+    const auto [ax, ay] = place(m.a[0], m.a[1]);
+    const auto [bx, by] = place(m.b[0], m.b[1]);
+    modelTiesAt[*level].push_back({{"model", m.model}, {"Xa", num(ax)}, {"Ya", num(ay)}, {"Xb", num(bx)}, {"Yb", num(by)}});
   }
   const json hidden = {{"domain", false}, {"ticks", false}, {"labels", false}, {"grid", false}, {"title", nullptr}};
   auto coordinate = [&](const std::string& field, double top) {
@@ -390,13 +463,12 @@ std::vector<Chart> lleCharts(const Report& report, const DataGroup& g) {
     labels.push_back({{"X", b2x + 0.035}, {"Y", b2y}, {"text", text}});  // x2 along the right edge
     labels.push_back({{"X", a3x - 0.035}, {"Y", a3y}, {"text", text}});  // x3 along the left edge
   }
-  for (const std::optional<double>& level : temperatures) {
+  for (std::size_t k = 0; k < temperatures.size(); ++k) {
+    const std::optional<double>& level = temperatures[k];
     json phase1 = json::array(), phase2 = json::array(), ties = json::array();
     std::vector<std::pair<double, json>> ends1, ends2;
-    for (std::size_t i = 0; i < g.rows.size(); ++i) {
+    for (const std::size_t i : rowsAt[k]) {
       const DataRow& r = g.rows[i];
-      const auto t = cellOf(r, c.temperature);
-      if (!((!level && !t) || (level && t && std::fabs(*level - *t) < 1e-9))) continue;
       const auto a1 = cellOf(r, c.x[0]), a2 = cellOf(r, c.x[1]);
       const auto b1 = cellOf(r, c.x2[0]), b2 = cellOf(r, c.x2[1]);
       const json row = static_cast<std::int64_t>(i + 1);
@@ -452,13 +524,21 @@ std::vector<Chart> lleCharts(const Report& report, const DataGroup& g) {
                       {"mark", {{"type", "rule"}, {"color", "#888"}}},
                       {"encoding", {{"x", {{"field", "Xa"}, {"type", "quantitative"}}}, {"y", {{"field", "Ya"}, {"type", "quantitative"}}},
                                     {"x2", {{"field", "Xb"}}}, {"y2", {{"field", "Yb"}}}}}});
+    // The models' tie lines at this temperature, dashed and coloured by model over the measured ones.
+    const json& modelTies = modelTiesAt[k];
+    std::vector<std::string> series{"phase1", "phase2"};
+    if (!modelTies.empty()) {
+      layers.push_back(modelTieLayer(modelTies, {{"field", "Xa"}, {"type", "quantitative"}}, {{"field", "Xb"}},
+                                     {{"field", "Ya"}, {"type", "quantitative"}}, {{"field", "Yb"}}));
+      series.push_back("model");
+    }
     const json tip = json::array({tooltipField("row", "row"), tooltipField("x1", "x1", ".4f"), tooltipField("x2", "x2", ".4f")});
     layers.push_back(pointLayer("phase1", phase1, coordinate("X", 1.08), coordinate("Y", 0.95), "phase 1", tip));
     layers.push_back(pointLayer("phase2", phase2, coordinate("X", 1.08), coordinate("Y", 0.95), "phase 2", tip));
     const std::string at = level ? " at " + labelled(*level, unitText(g.units.temperature)) : std::string(" (no temperature)");
     json spec = layered(g.name + ": ternary tie lines" + at, layers);
     spec["height"] = static_cast<int>(kWidth * 0.9);
-    charts.push_back({"tie lines" + at, {"phase1", "phase2"}, spec});
+    charts.push_back({"tie lines" + at, series, spec});
   }
   return charts;
 }

@@ -1,24 +1,18 @@
 // Reader of DRS input files: the text of a file to the report's model.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "drs_model.h"
+#include "file_error.h"
 #include "utf8.h"
 
 namespace tavril::report {
 
-/// A file the reader cannot read: what is wrong, and on which line (1-based).
-class ReadError : public std::runtime_error {
- public:
-  ReadError(int line, const std::string& message) : std::runtime_error(message), line_(line) {}
-  int line() const { return line_; }
-
- private:
-  int line_;
-};
+/// A file the reader cannot read: what is wrong, and on which line (1-based); the reader is not told
+/// the file, the caller names it (inFile).
+using ReadError = tools::FileError;
 
 /// Reads a whole DRS input file. The file's lines are statements of the DRS language: a line whose first
 /// non-blank character is ";" is a comment, a line ending in "&" goes on on the next line, a line that

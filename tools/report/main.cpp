@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     try {
       report = buildReport(input, text);
     } catch (const ReadError& e) {
-      std::cerr << "tavril-report: " << input << ":" << e.line() << ": " << e.what() << "\n";
+      std::cerr << "tavril-report: " << e.inFile(input).what() << "\n";
       return 1;
     }
     if (!fitInput.empty()) {

@@ -185,7 +185,62 @@ std::string fitNumber(const json& v, const char* pattern = "%.6g") {
   return v.is_number() ? format(pattern, v.get<double>()) : std::string("\u2013");
 }
 
+/// A whole number of the fit's results (a parameter's number, a count), or the number as it stands.
+std::string fitWhole(const json& v) {
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return format("%.0f", d);
+  }
+  return fitNumber(v);
+}
+
 std::string textOf(const json& v) { return v.is_string() ? htmlEscaped(v.get<std::string>()) : std::string(); }
+
+/// The correlation of a model's fitted parameters (checkFit has checked it square over them): a table
+/// headed by their numbers, r to two decimals, the pairs with |r| > 0.95 marked; beyond 30 parameters
+/// only those pairs are named.
+std::string correlationSection(const json& model) {
+  if (!model.contains("correlation") || !model["correlation"].is_array() || model["correlation"].empty()) return "";
+  const json& r = model["correlation"];
+  std::vector<std::string> numbers;
+  for (const json& p : model["parameters"]) {
+    if (fitFlag(p, "fitted", false)) numbers.push_back(fitWhole(p.value("number", json(nullptr))));
+  }
+  auto strong = [&](std::size_t i, std::size_t j) {
+    return i != j && r[i][j].is_number() && std::fabs(r[i][j].get<double>()) > 0.95;
+  };
+  auto value = [&](std::size_t i, std::size_t j) {
+    if (!r[i][j].is_number()) return std::string("\u2013");
+    const double v = r[i][j].get<double>();
+    return format("%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
+  };
+  constexpr std::size_t kLargestTable = 30;
+  if (numbers.size() > kLargestTable) {
+    std::string pairs;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+        if (strong(i, j) && ++count <= 20) pairs += std::string(pairs.empty() ? "" : ", ") + numbers[i] + " and " + numbers[j] + " (" + value(i, j) + ")";
+      }
+    }
+    return "<p class=\"correlation\">Correlation of the " + std::to_string(numbers.size()) +
+           " fitted parameters (the whole matrix is in the fit's results): " +
+           (count == 0 ? std::string("no two have |r| &gt; 0.95") : "|r| &gt; 0.95 for " + pairs + (count > 20 ? " and " + std::to_string(count - 20) + " more pairs" : "")) +
+           ".</p>\n";
+  }
+  std::string h = "<p class=\"note\">Correlation of the fitted parameters, by number; |r| &gt; 0.95 in bold: the data hardly tell those two apart.</p>\n"
+                  "<table class=\"correlation\"><tr><th>r</th>";
+  for (const std::string& n : numbers) h += "<th class=\"num\">" + n + "</th>";
+  h += "</tr>\n";
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    h += "<tr><th class=\"num\">" + numbers[i] + "</th>";
+    for (std::size_t j = 0; j < numbers.size(); ++j) {
+      h += std::string("<td class=\"num") + (strong(i, j) ? " strong" : "") + "\">" + value(i, j) + "</td>";
+    }
+    h += "</tr>\n";
+  }
+  return h + "</table>\n";
+}
 
 /// The fitted models: objective, parameter table and the deviations per data group.
 std::string fitSection(const Report& report) {
@@ -202,8 +257,8 @@ std::string fitSection(const Report& report) {
     if (model.contains("objective") && model["objective"].is_object()) {
       const json& o = model["objective"];
       h += "<p>Objective " + textOf(o.value("kind", json(""))) + ": " + fitNumber(o.value("value", json(nullptr))) + "; " +
-           fitNumber(o.value("points", json(nullptr)), "%.0f") + " points, " + fitNumber(o.value("residuals", json(nullptr)), "%.0f") +
-           " residuals, " + fitNumber(o.value("dof", json(nullptr)), "%.0f") + " degrees of freedom.</p>\n";
+           fitWhole(o.value("points", json(nullptr))) + " points, " + fitWhole(o.value("residuals", json(nullptr))) +
+           " residuals, " + fitWhole(o.value("dof", json(nullptr))) + " degrees of freedom.</p>\n";
     }
     std::string fitted, unfitted;
     std::size_t unfittedCount = 0;
@@ -212,9 +267,9 @@ std::string fitSection(const Report& report) {
       if (p.contains("names") && p["names"].is_array()) {
         for (const json& n : p["names"]) names += (names.empty() ? "" : " \u2013 ") + textOf(n);
       }
-      const std::string row = "<tr><td class=\"num\">" + fitNumber(p.value("number", json(nullptr)), "%.0f") + "</td><td>" +
+      const std::string row = "<tr><td class=\"num\">" + fitWhole(p.value("number", json(nullptr))) + "</td><td>" +
                               textOf(p.value("i", json(""))) + "\u2013" + textOf(p.value("j", json(""))) + "</td><td>" + names +
-                              "</td><td class=\"num\">" + fitNumber(p.value("element", json(nullptr)), "%.0f") + "</td><td class=\"num\">" +
+                              "</td><td class=\"num\">" + fitWhole(p.value("element", json(nullptr))) + "</td><td class=\"num\">" +
                               fitNumber(p.value("value", json(nullptr))) + "</td><td class=\"num\">" + fitNumber(p.value("stderr", json(nullptr))) +
                               "</td><td>" + (fitFlag(p, "fitted", false) ? std::string("fitted") : textOf(p.value("reason", json("")))) + "</td></tr>\n";
       if (fitFlag(p, "fitted", false)) {
@@ -226,6 +281,7 @@ std::string fitSection(const Report& report) {
     h += "<table class=\"parameters\"><tr><th>number</th><th>pair</th><th>components</th><th>element</th><th>value</th><th>standard error</th>"
          "<th>status</th></tr>\n" + fitted + unfitted + "</table>\n";
     if (unfittedCount > 20) h += "<p class=\"note\">" + std::to_string(unfittedCount - 20) + " more parameters not fitted.</p>\n";
+    h += correlationSection(model);
     h += "<table class=\"deviations\"><tr><th>data group</th><th>quantity</th><th>mean |deviation|</th><th>largest |deviation|</th></tr>\n";
     for (const json& g : model["groups"]) {
       if (!fitFlag(g, "used", true)) {

@@ -199,6 +199,22 @@ void checkFit(const Report& report, const json& fit) {
         if (p.contains(key) && !p[key].is_null() && !p[key].is_number()) fail("model " + chartText(name) + ": a parameter's \"" + key + "\" is not a number");
       }
     }
+    // The correlation is square over the fitted parameters, in their order; empty where it was not
+    // computed.
+    if (model.contains("correlation") && !model["correlation"].is_null()) {
+      const json& r = model["correlation"];
+      const auto fitted = static_cast<std::size_t>(std::count_if(model["parameters"].begin(), model["parameters"].end(),
+                                                                 [](const json& p) { return fitFlag(p, "fitted", false); }));
+      bool square = r.is_array() && (r.empty() || r.size() == fitted);
+      for (std::size_t i = 0; square && i < r.size(); ++i) {
+        square = r[i].is_array() && r[i].size() == r.size() &&
+                 std::all_of(r[i].begin(), r[i].end(), [](const json& v) { return v.is_number() || v.is_null(); });
+      }
+      if (!square) {
+        fail("model " + chartText(name) + ": \"correlation\" is not a square list of numbers over its " + std::to_string(fitted) +
+             " fitted parameters");
+      }
+    }
     for (const json& g : model["groups"]) {
       if (!g.is_object() || !g.contains("name") || !g["name"].is_string()) fail("model " + chartText(name) + ": a group has no \"name\"");
       const std::string group = g["name"].get<std::string>();

@@ -373,11 +373,12 @@ TEST_F(ReportInBrowser, FiveHundredGroupsOpenAtOnce) {
 }
 
 TEST_F(ReportInBrowser, FittedModelsOnTheCharts) {
-  // The published sets with a fit's results (data/ethanol_water_fit.json, written by hand in the form
-  // tavril-fit writes, with markup and quotes in its names and a null in its curves): every chart draws,
-  // the model names stay text. The screenshot is docs/images/report-fit.png.
+  // The published sets and a ternary LLE group with a fit's results (data/ethanol_water_fit.json,
+  // written by hand in the form tavril-fit writes, with markup and quotes in its names, a null in its
+  // curves and LLE points that are no tie lines): every chart draws, the model names stay text. The
+  // screenshot is docs/images/report-fit.png.
   TempDir dir;
-  dir.write("ew.inp", ethanolWater(Damage::none));
+  dir.write("ew.inp", ethanolWaterWithTernaryLle());
   dir.write("fit.json", dataFile("ethanol_water_fit.json"));
   const ToolRun run = runReport(dir, "ew.inp --fit fit.json -o fit.html");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -387,7 +388,24 @@ TEST_F(ReportInBrowser, FittedModelsOnTheCharts) {
   ASSERT_TRUE(status.is_object());
   EXPECT_EQ(status["errors"], nlohmann::json::array());
   EXPECT_EQ(status["failed"], nlohmann::json::array());
-  EXPECT_EQ(status["charts"].size(), 10u);
+  EXPECT_EQ(status["charts"].size(), 12u);
+  // The models' tie lines in the triangle of their temperature: at 25 degC two of NRTL and one of the
+  // second model, at 50 degC one of NRTL. The fit's other LLE points are no tie lines (a null, a
+  // fraction beyond 0..1, two fractions of three components, fractions that do not add up to 1, no
+  // calculated values or text for numbers) or lie at a temperature of no triangle, and are not drawn.
+  const std::map<std::string, nlohmann::json> triangles = {
+      {"tie lines at 25.00 \u00b0C", {{"phase1", 2}, {"phase2", 2}, {"model", 3}}},
+      {"tie lines at 50.00 \u00b0C", {{"phase1", 1}, {"phase2", 1}, {"model", 1}}}};
+  std::size_t seen = 0;
+  for (const auto& chart : status["charts"]) {
+    if (chart["group"] != "LLE1") continue;
+    SCOPED_TRACE(chart.dump());
+    const auto at = triangles.find(chart["title"].get<std::string>());
+    ASSERT_NE(at, triangles.end());
+    EXPECT_EQ(chart["marks"], at->second);
+    ++seen;
+  }
+  EXPECT_EQ(seen, triangles.size());
   EXPECT_EQ(dom.find("<script>alert"), std::string::npos);
   EXPECT_EQ(dom.find("<img src=\"x\""), std::string::npos);
   fs::create_directories(TAVRIL_TEST_ARTIFACTS);

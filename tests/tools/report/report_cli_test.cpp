@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "report.h"
 #include "tools/report/report_support.h"
@@ -224,9 +225,9 @@ TEST(ReportCommand, UnreadableInputAndUnwritableOutput) {
 }
 
 TEST(ReportCommand, FittedModels) {
-  // The fit's parameter table and deviations on the page, its text escaped like the file's.
+  // The fit's parameter table, correlation and deviations on the page, its text escaped like the file's.
   TempDir dir;
-  dir.write("ew.inp", ethanolWater(Damage::none));
+  dir.write("ew.inp", ethanolWaterWithTernaryLle());
   dir.write("fit.json", dataFile("ethanol_water_fit.json"));
   ToolRun run = runReport(dir, "ew.inp --fit fit.json -o page.html");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -242,6 +243,28 @@ TEST(ReportCommand, FittedModels) {
   // In the chart data the model name is one chart text: no backslash, no end of the script element.
   const std::string data = html.substr(html.find("id=\"report-data\""));
   EXPECT_NE(data.find("WILS\\\"ON\u29f5\\u003c/script\\u003e"), std::string::npos) << data.substr(0, 200);
+  // The correlation over the fitted parameters 7, 8 and 10 (9 is not fitted) in the order they stand,
+  // the pair with |r| > 0.95 marked (not the diagonal), a null a dash, -0.004 no "-0.00"; the model
+  // with an empty correlation has no table.
+  EXPECT_NE(html.find("<table class=\"correlation\"><tr><th>r</th><th class=\"num\">7</th><th class=\"num\">8</th>"
+                      "<th class=\"num\">10</th></tr>\n"
+                      "<tr><th class=\"num\">7</th><td class=\"num\">1.00</td><td class=\"num strong\">-0.97</td><td class=\"num\">0.31</td></tr>\n"
+                      "<tr><th class=\"num\">8</th><td class=\"num strong\">-0.97</td><td class=\"num\">1.00</td><td class=\"num\">0.00</td></tr>\n"
+                      "<tr><th class=\"num\">10</th><td class=\"num\">0.31</td><td class=\"num\">\u2013</td><td class=\"num\">1.00</td></tr>\n"
+                      "</table>\n"),
+            std::string::npos);
+  EXPECT_EQ(html.find("<table class=\"correlation\">"), html.rfind("<table class=\"correlation\">"));
+  // A quantity and a unit with markup are text; a number too large to be a count is written as the number.
+  EXPECT_NE(html.find("<td>LLE1</td><td>x &lt;i&gt;I&lt;/i&gt;</td><td class=\"num\">0.004 mole &lt;b&gt;fraction&lt;/b&gt;</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<tr><td class=\"num\">1e+300</td>"), std::string::npos);
+  // No value of the fit puts a NaN or an infinity into the page's text or its chart data (the chart
+  // scripts before them hold such words of their own).
+  const std::regex nonFinite(R"(\b(nan|inf|infinity)\b)", std::regex::icase);
+  EXPECT_FALSE(std::regex_search(html.substr(html.find("<h1>"), html.find("<script>", html.find("<h1>")) - html.find("<h1>")), nonFinite));
+  const std::string chartJson = data.substr(data.find('>') + 1, data.find("</script>") - data.find('>') - 1);
+  EXPECT_FALSE(std::regex_search(chartJson, nonFinite));
+  EXPECT_TRUE(nlohmann::json::accept(chartJson));
 
   // Fit files that are not valid or do not match: one line, status 1, no page.
   const std::string good = dataFile("ethanol_water_fit.json");
@@ -256,11 +279,21 @@ TEST(ReportCommand, FittedModels) {
       {"{\"models\": [{\"model\": \"NRTL\", \"parameters\": []}]}", "tavril-report: bad.json: model NRTL has no \"groups\" list\n"},
       {otherGroup, "tavril-report: bad.json: model NRTL: data group VLE9 is not in ew.inp\n"},
       {otherComponents, "tavril-report: bad.json: model NRTL: data group VLE1 has other components in ew.inp\n"},
+      {"{\"models\": [{\"model\": \"NRTL\", \"parameters\": [], \"groups\": [], \"objective\": {\"value\": 1e999}}]}",
+       "tavril-report: bad.json: not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'\n"},
+      {"{\"models\": [{\"model\": \"NRTL\", \"parameters\": [{\"number\": 7, \"fitted\": true}], \"correlation\": [[1.0, 0.5]], "
+       "\"groups\": []}]}",
+       "tavril-report: bad.json: model NRTL: \"correlation\" is not a square list of numbers over its 1 fitted parameters\n"},
+      {"{\"models\": [{\"model\": \"NRTL\", \"parameters\": [{\"number\": 7, \"fitted\": true}, {\"number\": 8, \"fitted\": true}], "
+       "\"correlation\": [[1.0, \"0.5\"], [0.5, 1.0]], \"groups\": []}]}",
+       "tavril-report: bad.json: model NRTL: \"correlation\" is not a square list of numbers over its 2 fitted parameters\n"},
+      {"{\"models\": [{\"model\": \"NRTL\", \"parameters\": [], \"correlation\": {\"7\": 1}, \"groups\": []}]}",
+       "tavril-report: bad.json: model NRTL: \"correlation\" is not a square list of numbers over its 0 fitted parameters\n"},
   };
   for (const auto& [text, err] : bad) {
     SCOPED_TRACE(err);
     TempDir d;
-    d.write("ew.inp", ethanolWater(Damage::none));
+    d.write("ew.inp", ethanolWaterWithTernaryLle());
     d.write("bad.json", text);
     run = runReport(d, "ew.inp --fit bad.json -o page.html");
     EXPECT_EQ(run.status, 1);

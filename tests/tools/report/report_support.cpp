@@ -51,6 +51,21 @@ std::string ethanolWaterWithMarkup() {
   return text;
 }
 
+std::string ethanolWaterWithTernaryLle() {
+  std::string text = ethanolWater(Damage::none);
+  text.insert(text.find(";\nIN-UNITS  SI"),
+              ";\n; LLE DATA: TERNARY TIE LINES\n"
+              "; REF: NONE: THE NUMBERS ONLY GIVE THE CHARTS A SHAPE, THEY ARE NOT MEASUREMENTS\n"
+              "DATA-GROUP LLE1\n"
+              "  IN-UNITS SI  TEMP=C\n"
+              "  SYSTEM-DEF  TXX  C5  C1  C6\n"
+              ";              T C      X1C5     X1C1     X2C5     X2C1\n"
+              "  DATA   1     25.000  0.95000  0.03000  0.50000  0.08000/\n"
+              "         2     25.000  0.92000  0.06000  0.55000  0.12000/\n"
+              "         3     50.000  0.94000  0.04000  0.56000  0.09000\n");
+  return text;
+}
+
 std::string ethanolWater(Damage damage) {
   const std::string text = dataFile("ethanol_water.inp");
   if (damage == Damage::none) return text;

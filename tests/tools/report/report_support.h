@@ -35,6 +35,11 @@ std::string ethanolWater(Damage damage);
 /// by U+2028.
 std::string ethanolWaterWithMarkup();
 
+/// The ethanol-water file with a ternary LLE group LLE1 of water, ethanol and 1-butanol (C5, C1, C6) at
+/// 25 and 50 degC after the VLE groups: two tie lines at 25, one at 50. Its numbers only give the
+/// triangles a shape; they are not measurements (the file says so in the group's reference).
+std::string ethanolWaterWithTernaryLle();
+
 /// The lines of a text.
 std::vector<std::string> linesOf(const std::string& text);
 

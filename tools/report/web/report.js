@@ -61,7 +61,9 @@
     return vegaEmbed(element, spec, options).then(function () {
       var marks = {};
       chart.series.forEach(function (name) {
-        marks[name] = element.querySelectorAll('g.role-mark.' + name + '_marks > path').length;
+        // Points are drawn as paths, rules (tie lines) as lines.
+        var layer = 'g.role-mark.' + name + '_marks';
+        marks[name] = element.querySelectorAll(layer + ' > path, ' + layer + ' > line').length;
       });
       var svg = element.querySelector('svg');
       var box = svg ? svg.getBoundingClientRect() : { width: 0, height: 0 };
