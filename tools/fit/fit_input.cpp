@@ -9,50 +9,10 @@ namespace tavril::fit {
 
 namespace {
 
-struct Statement {
-  int line = 0;
-  bool columnOne = false;
-  std::string text;
-};
-
 std::string upper(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
-}
-
-/// Statements of the file: comments dropped, "&" continuations joined, control characters read as blanks.
-/// A continuation that does not go on is the report reader's error to give; here it ends the statement.
-std::vector<Statement> statements(std::string_view text) {
-  std::vector<Statement> out;
-  bool open = false;
-  int number = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(pos, end - pos));
-    pos = end + 1;
-    ++number;
-    for (char& c : line) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    }
-    std::size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos || line[first] == ';') {
-      open = false;
-      continue;
-    }
-    std::size_t last = line.find_last_not_of(' ');
-    bool continues = line[last] == '&';
-    std::string body = line.substr(first, last + 1 - first - (continues ? 1 : 0));
-    if (open) {
-      out.back().text += ' ' + body;
-    } else {
-      out.push_back({number, first == 0, body});
-    }
-    open = continues;
-  }
-  return out;
 }
 
 /// Words of a statement; "/" and "=" stand as words of their own.
@@ -143,7 +103,10 @@ FitInput readFitInput(std::string_view text) {
   report::Units units;
   std::vector<std::string> names;
   std::string caseList;  // PARAMETERS or DATA-GROUPS: the list a statement of the CASE paragraph goes on with
-  for (const Statement& s : statements(text)) {
+  // The statements as the report's reader joins them (which has read the file already, so that a
+  // continuation that does not go on was refused there).
+  for (const report::LogicalLine& s : report::logicalLines(text)) {
+    if (s.comment) continue;
     std::vector<std::string> w = words(s.text);
     if (w.empty()) continue;
     const std::string key = upper(w[0]);

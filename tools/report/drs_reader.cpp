@@ -15,15 +15,6 @@ namespace tavril::report {
 
 namespace {
 
-/// One statement line after its continuations are joined: where it starts, its text, and whether it
-/// is a comment or begins in column 1.
-struct LogicalLine {
-  int line = 0;
-  std::string text;
-  bool comment = false;
-  bool columnOne = false;
-};
-
 bool isBlank(char c) { return c == ' '; }
 
 std::string_view trimmed(std::string_view s) {
@@ -45,9 +36,8 @@ std::string shown(std::string_view token) {
   return "\"" + s + "\"";
 }
 
-/// The file's physical lines with control characters (tabs, a carriage return before the line end)
-/// read as blanks, joined into statements: a line whose last non-blank character is "&" goes on on the
-/// next line.
+}  // namespace
+
 std::vector<LogicalLine> logicalLines(std::string_view text) {
   std::vector<LogicalLine> out;
   std::optional<LogicalLine> open;  // a statement continued with "&"
@@ -94,6 +84,8 @@ std::vector<LogicalLine> logicalLines(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 /// The words of a statement; "/" is a word of its own wherever it stands.
 std::vector<std::string> tokens(std::string_view text) {

@@ -23,6 +23,20 @@ using ReadError = tools::FileError;
 /// writer replaces them), with a warning naming the first one's line.
 DrsFile readDrs(std::string_view text);
 
+/// One statement after its continuations are joined: the line it starts on, its text, and whether it
+/// is a comment or begins in column 1 (a paragraph's head).
+struct LogicalLine {
+  int line = 0;
+  std::string text;
+  bool comment = false;
+  bool columnOne = false;
+};
+
+/// The file's physical lines with control characters (tabs, a carriage return before the line end)
+/// read as blanks, joined into statements: a line whose last non-blank character is "&" goes on on the
+/// next line (with one blank where the two meet). Throws ReadError for a continuation that does not go on.
+std::vector<LogicalLine> logicalLines(std::string_view text);
+
 /// The text with bytes that are not UTF-8 replaced by U+FFFD, as readDrs reads it.
 using tools::decodedUtf8;
 
