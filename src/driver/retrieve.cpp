@@ -164,6 +164,8 @@ BoundRange parseRange(std::string_view text, bool pressure, const std::string& o
       if (unit != u.name) continue;
       if (pressure) {
         const double mmHg = *end.value * u.factor / (101325.0 / 760.0);
+        // 1e305 MPa is a number, but none in mmHg: the dialogue could not take it as a bound.
+        if (!std::isfinite(mmHg)) throw RetrieveError(option + " " + shown(text) + ": the pressure is too large");
         if (mmHg < 0) throw RetrieveError(option + " " + shown(text) + ": a pressure cannot be negative");
         return mmHg;
       }

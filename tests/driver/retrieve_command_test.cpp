@@ -49,6 +49,8 @@ TEST(RetrieveCommand, EveryFaultIsOneLineAndNothingIsWritten) {
       {{"--databank", "VLE", "--temperature", "-300:C"},
        "--temperature \"-300:C\": a temperature cannot lie below absolute zero"},
       {{"--databank", "VLE", "--pressure", "-5:kPa"}, "--pressure \"-5:kPa\": a pressure cannot be negative"},
+      // A bound that overflows in mmHg is refused here, not as an answer the dialogue does not take.
+      {{"--databank", "VLE", "--pressure", ":1e305MPa"}, "--pressure \":1e305MPa\": the pressure is too large"},
       {{"--databank", "VLE", "--pressure", "low:high"}, "--pressure \"low:high\": \"low\" does not begin with a number"},
       {{"--databank", "VLE", "--select", "some"},
        "--select must be all, none, ROW,ROW,..., ddb:N,N,... or ref:TEXT, not \"some\""},
