@@ -298,14 +298,22 @@ TEST(RetrieveCommand, AFailedRunEndsWithItsLineAndStatusOne) {
   EXPECT_EQ(r.output, " ERROR: PURE-COMPONENT FILE pure.dat: RECORD 11 (DDB NO. 10) CANNOT BE READ\n");
 }
 
-// Enabled once the session writes its DRS input file beside the target and renames it into place at a
-// normal end: on this branch the file is emptied when the session opens it.
 TEST(RetrieveCommand, AFailedRunLeavesThePreviousDrsFile) {
   TempDir dir;
   dir.write("drs.inp", "THE DRS INPUT FILE OF AN EARLIER RUN\n");
   const RunResult r = runWithAnUnreadableComponent(dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(dir.read("drs.inp"), "THE DRS INPUT FILE OF AN EARLIER RUN\n");
+}
+
+// The session makes a missing DRS input file to hold its lock; a run that fails takes it away again,
+// rather than leave an empty file where there was none.
+TEST(RetrieveCommand, AFailedRunMakesNoDrsFile) {
+  TempDir dir;
+  const RunResult r = runWithAnUnreadableComponent(dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(dir.exists("drs.inp"));
+  EXPECT_EQ(runCommand("ls -A | grep -c '^\\.drs\\.inp\\.'", dir.path()).output, "0\n");
 }
 
 TEST(RetrieveAnswerer, AQuestionItDoesNotExpectEndsTheRunNamingIt) {
