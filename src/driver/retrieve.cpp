@@ -33,15 +33,8 @@ struct RetrieveError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The argument as a message shows it: control characters become '?', so that it stays on one line.
-std::string shown(std::string_view arg) {
-  std::string text(arg);
-  for (char& c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return "\"" + text + "\"";
-}
+/// The argument as a message shows it, in double quotes.
+std::string shown(std::string_view arg) { return "\"" + printableArgument(arg) + "\""; }
 
 std::string upper(std::string_view text) {
   std::string result(text);
@@ -442,6 +435,15 @@ void writeError(std::ostream& err, const std::string& message) {
 }
 
 }  // namespace
+
+std::string printableArgument(std::string_view arg) {
+  std::string text(arg);
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return text;
+}
 
 void writeRetrieveUsage(std::ostream& out) {
   static const std::vector<std::string> kLines{
