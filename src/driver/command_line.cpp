@@ -44,18 +44,6 @@ void writeVersion(std::ostream& out, std::string_view version) {
   out << kVersionLine.format({std::string(version)});
 }
 
-/// The argument as the error line shows it: control characters (a line end among them) become '?',
-/// so that the message stays on one line.
-std::string printable(std::string_view arg) {
-  std::string shown(arg);
-  for (char& c : shown) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return shown;
-}
-
-/// Writes a short text to `out` and turns a failed write into an error line and status 1.
 /// The error line of a run whose standard output could not be written, on `err`; status 1.
 int cannotWriteOutput(std::ostream& err) {
   static const Layout kCannotWrite("1X,'ERROR: CANNOT WRITE STANDARD OUTPUT'");
@@ -64,6 +52,7 @@ int cannotWriteOutput(std::ostream& err) {
   return 1;
 }
 
+/// Writes a short text to `out` and turns a failed write into an error line and status 1.
 template <class Write>
 int writeText(std::ostream& out, std::ostream& err, Write write) {
   write(out);
@@ -91,7 +80,7 @@ int runCommandLine(std::span<const std::string_view> args, std::string_view vers
   const std::string_view offending = firstKnown ? args[1] : args[0];
   static const Layout kUnexpected(
       "1X,'ERROR: UNEXPECTED ARGUMENT \"',A,'\"; TAVRIL TAKES NO ARGUMENTS BUT A COMMAND (SEE tavril --help)'");
-  err << kUnexpected.format({printable(offending)});
+  err << kUnexpected.format({printableArgument(offending)});
   err.flush();
   return 1;
 }

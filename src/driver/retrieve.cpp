@@ -33,15 +33,8 @@ struct RetrieveError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// The argument as a message shows it: control characters become '?', so that it stays on one line.
-std::string shown(std::string_view arg) {
-  std::string text(arg);
-  for (char& c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return "\"" + text + "\"";
-}
+/// The argument as a message shows it, in double quotes.
+std::string shown(std::string_view arg) { return "\"" + printableArgument(arg) + "\""; }
 
 std::string upper(std::string_view text) {
   std::string result(text);
@@ -164,6 +157,8 @@ BoundRange parseRange(std::string_view text, bool pressure, const std::string& o
       if (unit != u.name) continue;
       if (pressure) {
         const double mmHg = *end.value * u.factor / (101325.0 / 760.0);
+        // 1e305 MPa is a number, but none in mmHg: the dialogue could not take it as a bound.
+        if (!std::isfinite(mmHg)) throw RetrieveError(option + " " + shown(text) + ": the pressure is too large");
         if (mmHg < 0) throw RetrieveError(option + " " + shown(text) + ": a pressure cannot be negative");
         return mmHg;
       }
@@ -440,6 +435,15 @@ void writeError(std::ostream& err, const std::string& message) {
 }
 
 }  // namespace
+
+std::string printableArgument(std::string_view arg) {
+  std::string text(arg);
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return text;
+}
 
 void writeRetrieveUsage(std::ostream& out) {
   static const std::vector<std::string> kLines{

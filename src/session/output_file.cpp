@@ -85,8 +85,19 @@ void OutputFile::release() {
   // A run that ends in order has closed its files and seen the result; this is for the others.
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    // A target that this open made (for its lock) goes as well when writing failed or the target is
+    // to stay as it was: it was not there.
+    struct stat made {};
+    struct stat now {};
+    if (createdTarget_ && (failed_ || keepAsItWas_) && lockFd_ >= 0 && fstat(lockFd_, &made) == 0 &&
+        ::stat(target_.c_str(), &now) == 0 && made.st_dev == now.st_dev && made.st_ino == now.st_ino) {
+      ::unlink(target_.c_str());
+    }
+  }
   temporary_.clear();
+  createdTarget_ = false;
   if (lockFd_ >= 0) ::close(lockFd_);
   lockFd_ = -1;
 }
@@ -99,7 +110,12 @@ int OutputFile::open(const std::string& path, std::string role, Mode mode) {
   buffer_.clear();
   failed_ = false;
   replaceOnClose_ = false;
-  const int fd = openRetrying(path.c_str(), mode == Mode::update ? O_RDWR | O_CREAT : O_WRONLY | O_CREAT);
+  keepAsItWas_ = false;
+  // A file opened `whole` that is not there yet is made for its lock; it goes again when the target is
+  // to stay as it was.
+  int fd = mode == Mode::whole ? openRetrying(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL) : -1;
+  const bool created = fd >= 0;
+  if (fd < 0) fd = openRetrying(path.c_str(), mode == Mode::update ? O_RDWR | O_CREAT : O_WRONLY | O_CREAT);
   if (fd < 0) return lastError();
   struct stat info {};
   if (fstat(fd, &info) != 0) {
@@ -124,6 +140,7 @@ int OutputFile::open(const std::string& path, std::string role, Mode mode) {
       ::fchmod(fresh, info.st_mode & 07777);
       ::flock(fresh, LOCK_EX | LOCK_NB);
       temporary_ = name;
+      createdTarget_ = created;
       lockFd_ = fd;
       fd_ = fresh;
       return 0;
@@ -228,8 +245,10 @@ void OutputFile::close() {
       err = lastError();
     }
   }
+  const bool newFailure = err != 0 && !failed_;
+  if (newFailure) failed_ = true;
   release();
-  if (err != 0 && !failed_) fail("WRITTEN", err);
+  if (newFailure) fail("WRITTEN", err);
 }
 
 void OutputFile::discardAndClose() {

@@ -49,8 +49,12 @@ class OutputFile {
   /// A file opened `whole` replaces its target when it is closed (unless writing it failed); without
   /// this call the target stays as it was.
   void replaceOnClose() { replaceOnClose_ = true; }
-  /// Takes replaceOnClose() back: the target stays as it was when the file is closed.
-  void keepTarget() { replaceOnClose_ = false; }
+  /// Takes replaceOnClose() back: the target stays as it was when the file is closed (one that open
+  /// made, for a file not there before, goes again).
+  void keepTarget() {
+    replaceOnClose_ = false;
+    keepAsItWas_ = true;
+  }
   /// The descriptor of the open file, -1 when none.
   int descriptor() const { return fd_; }
 
@@ -96,6 +100,8 @@ class OutputFile {
   std::string buffer_;
   bool failed_ = false;  // a failure has been reported; nothing more is written
   bool replaceOnClose_ = false;
+  bool keepAsItWas_ = false;
+  bool createdTarget_ = false;  // a file opened `whole`: open made the target
 };
 
 }  // namespace tavril

@@ -49,6 +49,8 @@ TEST(RetrieveCommand, EveryFaultIsOneLineAndNothingIsWritten) {
       {{"--databank", "VLE", "--temperature", "-300:C"},
        "--temperature \"-300:C\": a temperature cannot lie below absolute zero"},
       {{"--databank", "VLE", "--pressure", "-5:kPa"}, "--pressure \"-5:kPa\": a pressure cannot be negative"},
+      // A bound that overflows in mmHg is refused here, not as an answer the dialogue does not take.
+      {{"--databank", "VLE", "--pressure", ":1e305MPa"}, "--pressure \":1e305MPa\": the pressure is too large"},
       {{"--databank", "VLE", "--pressure", "low:high"}, "--pressure \"low:high\": \"low\" does not begin with a number"},
       {{"--databank", "VLE", "--select", "some"},
        "--select must be all, none, ROW,ROW,..., ddb:N,N,... or ref:TEXT, not \"some\""},
@@ -296,14 +298,22 @@ TEST(RetrieveCommand, AFailedRunEndsWithItsLineAndStatusOne) {
   EXPECT_EQ(r.output, " ERROR: PURE-COMPONENT FILE pure.dat: RECORD 11 (DDB NO. 10) CANNOT BE READ\n");
 }
 
-// Enabled once the session writes its DRS input file beside the target and renames it into place at a
-// normal end: on this branch the file is emptied when the session opens it.
 TEST(RetrieveCommand, AFailedRunLeavesThePreviousDrsFile) {
   TempDir dir;
   dir.write("drs.inp", "THE DRS INPUT FILE OF AN EARLIER RUN\n");
   const RunResult r = runWithAnUnreadableComponent(dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(dir.read("drs.inp"), "THE DRS INPUT FILE OF AN EARLIER RUN\n");
+}
+
+// The session makes a missing DRS input file to hold its lock; a run that fails takes it away again,
+// rather than leave an empty file where there was none.
+TEST(RetrieveCommand, AFailedRunMakesNoDrsFile) {
+  TempDir dir;
+  const RunResult r = runWithAnUnreadableComponent(dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(dir.exists("drs.inp"));
+  EXPECT_EQ(runCommand("ls -A | grep -c '^\\.drs\\.inp\\.'", dir.path()).output, "0\n");
 }
 
 TEST(RetrieveAnswerer, AQuestionItDoesNotExpectEndsTheRunNamingIt) {

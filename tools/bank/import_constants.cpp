@@ -123,6 +123,9 @@ std::optional<AntoineFit> fitAntoine(const std::vector<double>& tCelsius, const 
   x << u[0], u[0] * u[2] - u[1], u[2];
   const double tLow = *std::min_element(tCelsius.begin(), tCelsius.end());
   const double tHigh = *std::max_element(tCelsius.begin(), tCelsius.end());
+  // The set's range is kept in whole degrees, 8-byte integers: temperatures beyond them are no
+  // measurement of a vapour pressure, and give no set.
+  if (!(tLow > -9.0e18 && tHigh < 9.0e18)) return std::nullopt;
   if (!x.allFinite() || !(x[2] + tLow > 0)) {
     // No usable start: the common one for organic liquids and water (C near 230 degC), with A and B
     // from the two ends of the data.
