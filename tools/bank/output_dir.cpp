@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -207,11 +208,16 @@ void writeIntoDirectory(const fs::path& target, const std::vector<fs::path>& inp
     if (ec) throw WriteError(target.string() + ": cannot create the directory: " + ec.message());
     created = true;
   }
-  const fs::path staging = makeStaging(target);
   // The staging directory's lock says that its build is alive: the staging directory of a build
-  // that was killed is one nobody holds.
+  // that was killed is one nobody holds. It is made and locked under the databank's lock taken shared,
+  // so that another build, which looks for dead staging directories under that lock taken exclusively,
+  // never sees it made and not yet locked.
+  std::optional<OpenDirectory> making(std::in_place, target);
+  making->lock(LOCK_SH);
+  const fs::path staging = makeStaging(target);
   const OpenDirectory stagingLock(staging);
   stagingLock.lock(LOCK_EX | LOCK_NB);
+  making.reset();
   // Whatever ends the run early takes the staging directory with it, and a directory made for the run.
   auto giveUp = [&]() {
     std::error_code ignored;
@@ -255,8 +261,12 @@ void writeIntoDirectory(const fs::path& target, const std::vector<fs::path>& inp
     }
     busy = databank.lock(LOCK_EX);
   }
-  // A file system without locks (ENOLCK) is switched without one.
-  (void)busy;
+  // A file system without locks (ENOLCK) is switched without one; any other failure to lock would
+  // switch the files under a running session without a word.
+  if (busy != 0 && busy != ENOLCK) {
+    giveUp();
+    throw WriteError(target.string() + ": cannot be locked for the switch (" + errorText(busy) + "); nothing was switched");
+  }
   try {
     // A switch that an earlier build left unfinished is completed first, from its journal.
     if (switchUnfinished(target)) carryOut(target, readJournal(target), -1);

@@ -112,6 +112,13 @@ void PendingFile::finish() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
+  // A file renamed into place is on the disk first: after a power cut the name holds the new file
+  // whole or the old one, never an empty one (a device or pipe has nothing to sync).
+  if (!direct_ && ::fsync(fd) != 0 && errno != EINVAL) {
+    const int err = errno;
+    ::close(fd);
+    fail(reason(err));
+  }
   // Some file systems report a failed write only when the file is closed.
   if (::close(fd) != 0 && errno != EINTR) fail(reason(errno));
 }
