@@ -8,6 +8,7 @@
 #include "drs_reader.h"
 #include "output_file.h"
 #include "source.h"
+#include "support/session_harness.h"
 #include "tools/bank_support.h"
 #include "tools/report/report_support.h"
 #include "units.h"
@@ -75,6 +76,31 @@ TEST(ToolErrors, ReadersGiveTheLineAndTheCommandsNameTheFile) {
     const RunResult r = runBank("", dir.path(), "cd " + q(dir.path()) + " && " + command);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// A command line a tool cannot take is one line naming the tool and what is wrong, and status 1 (the
+// argument library's own status numbers and its two-line text are not the tools' way).
+TEST(ToolErrors, ACommandLineAToolCannotTakeIsOneLineAndStatusOne) {
+  struct Case {
+    const char* program;
+    std::string args, line;
+  };
+  const std::vector<Case> cases = {
+      {TAVRIL_BANK_BIN, "", "tavril-bank: A subcommand is required (see tavril-bank --help)"},
+      {TAVRIL_BANK_BIN, "build a.yaml", "tavril-bank: DIR is required (see tavril-bank --help)"},
+      {TAVRIL_REPORT_BIN, "x.inp --fit", "tavril-report: --fit: 1 required TEXT missing (see tavril-report --help)"},
+      {TAVRIL_FIT_BIN, "f.inp --frobnicate",
+       "tavril-fit: The following argument was not expected: --frobnicate (see tavril-fit --help)"},
+  };
+  const tavril::testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const tavril::testing::RunResult r = tavril::testing::runCommand(
+        std::string("'") + c.program + "' " + c.args + " 2>err.txt", dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(dir.read("err.txt"), c.line + "\n");
   }
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "arguments.h"
 #include "check.h"
 #include "commands.h"
 #include "dump.h"
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
   synth->add_option("--pair", pair, "two DDB numbers A,B that get their own data sets");
   synth->add_option("--pair-datasets", so.pairDatasets, "number of data sets of the pair")->check(CLI::Range(0LL, 100000000LL));
 
-  CLI11_PARSE(app, argc, argv);
+  if (const auto ended = tavril::tools::parseArguments(app, argc, argv, "tavril-bank")) return *ended;
 
   if (build->parsed()) {
     const std::optional<bank::Source> src = readSourceOrReport(source);

@@ -12,6 +12,7 @@
 
 #include <glog/logging.h>
 
+#include "arguments.h"
 #include "fit.h"
 #include "output_file.h"
 
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 64));
   app.add_option("--json", jsonOutput, "write the results as JSON to this file");
   app.add_option("--csv", csvOutput, "write the parameters as CSV (one row per parameter) to this file");
-  CLI11_PARSE(app, argc, argv);
+  if (const auto ended = tavril::tools::parseArguments(app, argc, argv, "tavril-fit")) return *ended;
   // The solver's own log lines (a start whose steps leave the model's range) are not the tool's output:
   // what they mean is said in the tool's own words.
   FLAGS_minloglevel = google::GLOG_FATAL;

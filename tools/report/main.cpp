@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "drs_reader.h"
 #include "output_file.h"
 #include "report.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   app.add_option("-o,--output", output, "HTML report to write (default report.html)");
   app.add_option("--json", jsonOutput, "also write the results as JSON to this file");
   app.add_option("--fit", fitInput, "draw the fitted models of this file (tavril-fit --json) on the charts");
-  CLI11_PARSE(app, argc, argv);
+  if (const auto ended = tavril::tools::parseArguments(app, argc, argv, "tavril-report")) return *ended;
 
   using namespace tavril::report;
   try {

@@ -276,6 +276,24 @@ TEST(FitCommand, FilesItCannotUse) {
   EXPECT_EQ(missing.err.rfind("tavril-fit: absent.inp: ", 0), 0u) << missing.err;
 }
 
+// The usage line names the tool as it is installed, whatever path it was started from; an option it
+// does not know is a failure like any other.
+TEST(FitCommand, HelpNamesTheToolByItsName) {
+  TempDir dir;
+  const ToolRun help = runFitTool(dir, "--help");
+  EXPECT_EQ(help.status, 0);
+  const std::size_t usage = help.out.find("Usage: ");
+  ASSERT_NE(usage, std::string::npos) << help.out;
+  EXPECT_EQ(help.out.substr(usage, help.out.find('\n', usage) - usage), "Usage: tavril-fit [OPTIONS] DRSFILE");
+  for (const char* option : {"--model", "--objective", "--vapour", "--groups", "--sigma", "--alpha", "--json", "--csv"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const ToolRun unknown = runFitTool(dir, "f.inp --frobnicate");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_FALSE(unknown.err.empty());
+}
+
 TEST(FitCommand, WhatCannotBeFittedIsNamedAndTheRestGoesOn) {
   // The demo file without the vapour pressure of water: no VLE group can be used, the HE, ACT and LLE
   // groups still fit NRTL; the file has no GMUQR and GMUQQ, so UNIQUAC cannot be fitted at all.
