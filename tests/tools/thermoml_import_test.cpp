@@ -277,6 +277,29 @@ std::string report(const std::string& body) {
          "<Citation><sAuthor>Placeholder, A.</sAuthor><sPubName>No journal</sPubName></Citation>\n" +
          body + "\n</DataReport>\n";
 }
+/// The lines an import printed about its data sets and blocks (those naming compounds, components
+/// without constants and the file written left out).
+std::vector<std::string> blockLines(const std::string& out) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < out.size();) {
+    const std::size_t end = out.find('\n', start);
+    const std::string line = out.substr(start, end - start);
+    if (line.find(": compound ") == std::string::npos && line.rfind("components without", 0) != 0 &&
+        line.rfind("wrote ", 0) != 0) {
+      lines.push_back(line);
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+/// The point rows of a source, as the import wrote them.
+std::string pointRows(const std::string& yaml) {
+  std::string points;
+  for (std::size_t at = yaml.find("        - ["); at != std::string::npos; at = yaml.find("        - [", at + 1)) {
+    points += yaml.substr(at, yaml.find('\n', at) - at + 1);
+  }
+  return points;
+}
 const std::string kTwo = compound(1, "aaa", "C2") + compound(2, "bbb", "C3");
 const std::string kX1 = "eComponentComposition";
 
@@ -383,18 +406,7 @@ TEST(ThermoMlImport, BlocksThatFitNoDatabankAreNamedWithTheirReason) {
     const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < r.out.size()) {
-      const std::size_t end = r.out.find('\n', start);
-      const std::string line = r.out.substr(start, end - start);
-      if (line.find(": compound ") == std::string::npos && line.rfind("components without", 0) != 0 &&
-          line.rfind("wrote ", 0) != 0) {
-        lines.push_back(line);
-      }
-      start = end + 1;
-    }
-    EXPECT_EQ(lines, c.lines) << r.out;
+    EXPECT_EQ(blockLines(r.out), c.lines) << r.out;
     EXPECT_EQ(bankIn(dir.path(), "build t.yaml bank").status, 0);
   }
 }
@@ -441,23 +453,9 @@ TEST(ThermoMlImport, BlocksJoinRowByRowOnlyUnderTheSameConstraints) {
     writeText(dir / "t.xml", report(c.xml));
     const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < r.out.size();) {
-      const std::size_t end = r.out.find('\n', start);
-      const std::string line = r.out.substr(start, end - start);
-      if (line.find(": compound ") == std::string::npos && line.rfind("components without", 0) != 0 &&
-          line.rfind("wrote ", 0) != 0) {
-        lines.push_back(line);
-      }
-      start = end + 1;
-    }
-    EXPECT_EQ(lines, c.lines) << r.out;
+    EXPECT_EQ(blockLines(r.out), c.lines) << r.out;
     const std::string yaml = readText(dir / "t.yaml");
-    std::string points;
-    for (std::size_t at = yaml.find("        - ["); at != std::string::npos; at = yaml.find("        - [", at + 1)) {
-      points += yaml.substr(at, yaml.find('\n', at) - at + 1);
-    }
-    EXPECT_EQ(points, c.points) << yaml;
+    EXPECT_EQ(pointRows(yaml), c.points) << yaml;
     EXPECT_EQ(bankIn(dir.path(), "build t.yaml bank").status, 0);
   }
 }
@@ -527,23 +525,9 @@ TEST(ThermoMlImport, EveryVleKindIsWrittenAndBuiltFromOneBlockOrTwo) {
     const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < r.out.size();) {
-      const std::size_t end = r.out.find('\n', start);
-      const std::string line = r.out.substr(start, end - start);
-      if (line.find(": compound ") == std::string::npos && line.rfind("components without", 0) != 0 &&
-          line.rfind("wrote ", 0) != 0) {
-        lines.push_back(line);
-      }
-      start = end + 1;
-    }
-    EXPECT_EQ(lines, c.lines) << r.out;
+    EXPECT_EQ(blockLines(r.out), c.lines) << r.out;
     const std::string yaml = readText(dir / "t.yaml");
-    std::string points;
-    for (std::size_t at = yaml.find("        - ["); at != std::string::npos; at = yaml.find("        - [", at + 1)) {
-      points += yaml.substr(at, yaml.find('\n', at) - at + 1);
-    }
-    EXPECT_EQ(points, c.points) << yaml;
+    EXPECT_EQ(pointRows(yaml), c.points) << yaml;
     const RunResult b = bankIn(dir.path(), "build t.yaml bank");
     EXPECT_EQ(b.status, 0) << b.err;
   }
@@ -838,17 +822,7 @@ TEST(ThermoMlImport, GroupingFitsMeasuredData) {
     writeText(dir / "t.xml", report(kTwo + c.blocks));
     const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < r.out.size();) {
-      const std::size_t end = r.out.find('\n', start);
-      const std::string line = r.out.substr(start, end - start);
-      if (line.find(": compound ") == std::string::npos && line.rfind("components without", 0) != 0 &&
-          line.rfind("wrote ", 0) != 0) {
-        lines.push_back(line);
-      }
-      start = end + 1;
-    }
-    EXPECT_EQ(lines, c.lines) << r.out;
+    EXPECT_EQ(blockLines(r.out), c.lines) << r.out;
     const std::string yaml = readText(dir / "t.yaml");
     for (const std::string& text : c.yaml) EXPECT_NE(yaml.find(text), std::string::npos) << text << "\n" << yaml;
     EXPECT_EQ(bankIn(dir.path(), "build t.yaml bank").status, 0);

@@ -650,17 +650,23 @@ class ModelFit {
     }
   }
 
+  /// The result line of parameter k as the file names it, before anything was fitted.
+  ParameterResult parameterResult(std::size_t k) const {
+    const BiParameter& p = params_[k];
+    ParameterResult pr;
+    pr.number = p.number;
+    pr.i = p.i;
+    pr.j = p.j;
+    pr.nameI = drs_.aliasOf(p.i);
+    pr.nameJ = drs_.aliasOf(p.j);
+    pr.element = p.element;
+    return pr;
+  }
+
   /// The parameters of a model that could not be fitted, each with its own reason or the model's.
   void listUnfitted() {
     for (std::size_t k = 0; k < params_.size(); ++k) {
-      const BiParameter& p = params_[k];
-      ParameterResult pr;
-      pr.number = p.number;
-      pr.i = p.i;
-      pr.j = p.j;
-      pr.nameI = drs_.aliasOf(p.i);
-      pr.nameJ = drs_.aliasOf(p.j);
-      pr.element = p.element;
+      ParameterResult pr = parameterResult(k);
       pr.reason = reason_[k].empty() ? r_.reason : reason_[k];
       r_.parameters.push_back(pr);
     }
@@ -972,14 +978,7 @@ class ModelFit {
     r_.residuals = crs.num_rows;
     r_.dof = r_.residuals - np - unknownCount;
     for (std::size_t k = 0; k < params_.size(); ++k) {
-      const BiParameter& p = params_[k];
-      ParameterResult pr;
-      pr.number = p.number;
-      pr.i = p.i;
-      pr.j = p.j;
-      pr.nameI = drs_.aliasOf(p.i);
-      pr.nameJ = drs_.aliasOf(p.j);
-      pr.element = p.element;
+      ParameterResult pr = parameterResult(k);
       pr.value = std::isfinite(values_[k]) ? values_[k] : 0.0;
       pr.fitted = free_[k];
       pr.reason = reason_[k];
