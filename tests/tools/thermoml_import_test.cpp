@@ -669,43 +669,37 @@ TEST(ThermoMlImport, ConstantsOfNewComponentsComeFromTheFile) {
             std::string::npos)
       << into.out;
 
-  // Too few points for a fit: named with what a fit needs.
-  writeText(dir / "t.xml",
-            report(compound(1, "aaa", "C2") + compound(2, "bbb", "C3") +
-                   block({1, 2}, {"Liquid"},
-                         constraint("eTemperature", "Temperature, K", "300") + variable(1, kX1, "Mole fraction", 1) +
-                             property(1, "ExcessPartialApparentEnergyProp",
-                                      "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
-                             row({"0.2"}, {"1.5"})) +
-                   block({1}, {"Liquid", "Gas"},
-                         variable(1, "eTemperature", "Temperature, K") + property(1, kBoiling, "Vapor or sublimation pressure, kPa") +
-                             row({"300"}, {"10"}) + row({"310"}, {"15"}) + row({"320"}, {"22"}))));
-  const RunResult few = bankIn(dir.path(), "import t.xml -o few.yaml");
-  ASSERT_EQ(few.status, 0) << few.err;
-  EXPECT_NE(few.out.find("t.xml: block 2: 3 vapour pressures of aaa not imported: an Antoine fit needs at least 4 points at "
-                         "three temperatures or more, with pressures above 0\n"),
-            std::string::npos)
-      << few.out;
-
-  // Temperatures no Antoine set's whole-degree range can hold (1e300 K) give no fit either, rather than
-  // a range cast out of bounds.
-  writeText(dir / "hot.xml",
-            report(compound(1, "aaa", "C2") + compound(2, "bbb", "C3") +
-                   block({1, 2}, {"Liquid"},
-                         constraint("eTemperature", "Temperature, K", "300") + variable(1, kX1, "Mole fraction", 1) +
-                             property(1, "ExcessPartialApparentEnergyProp",
-                                      "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
-                             row({"0.2"}, {"1.5"})) +
-                   block({1}, {"Liquid", "Gas"},
-                         variable(1, "eTemperature", "Temperature, K") + property(1, kBoiling, "Vapor or sublimation pressure, kPa") +
-                             row({"1e300"}, {"10"}) + row({"2e300"}, {"20"}) + row({"3e300"}, {"30"}) +
-                             row({"4e300"}, {"40"}))));
-  const RunResult hot = bankIn(dir.path(), "import hot.xml -o hot.yaml");
-  ASSERT_EQ(hot.status, 0) << hot.err;
-  EXPECT_NE(hot.out.find("hot.xml: block 2: 4 vapour pressures of aaa not imported: an Antoine fit needs at least 4 points "
-                         "at three temperatures or more, with pressures above 0\n"),
-            std::string::npos)
-      << hot.out;
+  // Too few points for a fit, and temperatures no Antoine set's whole-degree range can hold (1e300 K,
+  // rather than a range cast out of bounds): named with what a fit needs.
+  struct NoFit {
+    const char* what;
+    std::string rows;
+    std::string line;
+  };
+  const NoFit noFits[] = {
+      {"three points", row({"300"}, {"10"}) + row({"310"}, {"15"}) + row({"320"}, {"22"}),
+       "t.xml: block 2: 3 vapour pressures of aaa not imported: an Antoine fit needs at least 4 points at "
+       "three temperatures or more, with pressures above 0\n"},
+      {"temperatures of 1e300 K", row({"1e300"}, {"10"}) + row({"2e300"}, {"20"}) + row({"3e300"}, {"30"}) + row({"4e300"}, {"40"}),
+       "t.xml: block 2: 4 vapour pressures of aaa not imported: an Antoine fit needs at least 4 points at "
+       "three temperatures or more, with pressures above 0\n"},
+  };
+  for (const NoFit& c : noFits) {
+    SCOPED_TRACE(c.what);
+    writeText(dir / "t.xml",
+              report(compound(1, "aaa", "C2") + compound(2, "bbb", "C3") +
+                     block({1, 2}, {"Liquid"},
+                           constraint("eTemperature", "Temperature, K", "300") + variable(1, kX1, "Mole fraction", 1) +
+                               property(1, "ExcessPartialApparentEnergyProp",
+                                        "Excess molar enthalpy (molar enthalpy of mixing), kJ/mol") +
+                               row({"0.2"}, {"1.5"})) +
+                     block({1}, {"Liquid", "Gas"},
+                           variable(1, "eTemperature", "Temperature, K") +
+                               property(1, kBoiling, "Vapor or sublimation pressure, kPa") + c.rows)));
+    const RunResult r = bankIn(dir.path(), "import t.xml -o t.yaml");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+  }
 }
 
 // One component per compound: a compound is found again by any name a file gave it (every name is kept

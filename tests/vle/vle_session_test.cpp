@@ -112,12 +112,12 @@ TEST(VleSession, AntoineBoundTestAndDataGroup) {
 //   times 7.500617 mmHg/kPa, to 0.001 mmHg (4.413, 9.663 and 10.473 kPa).
 //   Set 2: Rieder, R. M.; Thompson, A. R. Ind. Eng. Chem. 41 (1949) 2905-2908, at 760 mmHg; T/K - 273.15
 //   (372.45, 353.15 and 351.45 K).
-TEST(VleSession, BoundsAgainstPublishedAntoineConstants) {
-  TempDir dir;
+/// The two published ethanol-water sets (Pemberton and Mash 1978 at 30 C, Rieder and Thompson 1949 at
+/// 760 mmHg), ethanol with its Antoine constants, water with the line given ("" for none).
+void buildEthanolWaterBank(const TempDir& dir, const std::string& waterAntoine) {
   buildBank(dir, R"(
 components:
-  - {ddb: 1, number: 9, alias: WATER, formula: H2O, cas: 7732-18-5, name: WATER,
-     antoine1: {a: 7.99074, b: 1687.537, c: 230.170, tmin: 0, tmax: 200}}
+  - {ddb: 1, number: 9, alias: WATER, formula: H2O, cas: 7732-18-5, name: WATER)" + waterAntoine + R"(}
   - {ddb: 2, number: 9, alias: ETHANOL, formula: C2H6O, cas: 64-17-5, name: ETHANOL,
      antoine1: {a: 8.21185, b: 1648.220, c: 230.918, tmin: 3, tmax: 96}}
 journals:
@@ -133,30 +133,26 @@ vle:
     - {components: [2, 1], kind: 2, fixed: 760.0, reference: 2,
        points: [[0.0028, 0.032, 99.30], [0.506, 0.661, 80.00], [0.917, 0.906, 78.30]]}
 )");
-  auto isothermal = [](const std::string& row) {
-    return row + "    X Y P     3      T =     30.00     P =    33.10 -    78.55         1\n";
-  };
-  auto isobaric = [](const std::string& row) {
-    return row + "    X Y T     3      P =    760.00     T =    78.30 -    99.30         2\n";
-  };
-  struct Case {
-    const char* what;
-    std::vector<std::string> bounds;  // maximum and minimum pressure, maximum and minimum temperature
-    std::string rows;                 // the listing rows, "" when nothing is found
-  };
-  const Case cases[] = {
-      {"maximum pressure at the isobaric set's 760 mmHg: inclusive", {"760", "", "", ""},
-       isothermal("   1") + isobaric("   2")},
-      {"maximum pressure between the isothermal estimates", {"78.4", "", "", ""}, ""},
-      {"minimum pressure below both isothermal estimates", {"", "30", "", ""}, isothermal("   1") + isobaric("   2")},
-      {"minimum pressure between the isothermal estimates", {"", "50", "", ""}, isobaric("   1")},
-      {"maximum temperature just above water's 100.077 C", {"", "", "100.1", ""},
-       isothermal("   1") + isobaric("   2")},
-      {"maximum temperature between the isobaric estimates", {"", "", "100", ""}, isothermal("   1")},
-      {"minimum temperature just below ethanol's 78.256 C", {"", "", "", "78.2"}, isobaric("   1")},
-      {"minimum temperature between the isobaric estimates", {"", "", "", "78.3"}, ""},
-  };
-  for (const Case& c : cases) {
+}
+
+/// The listing rows of the two sets, behind their row numbers.
+std::string isothermal(const std::string& row) {
+  return row + "    X Y P     3      T =     30.00     P =    33.10 -    78.55         1\n";
+}
+std::string isobaric(const std::string& row) {
+  return row + "    X Y T     3      P =    760.00     T =    78.30 -    99.30         2\n";
+}
+
+struct BoundCase {
+  const char* what;
+  std::vector<std::string> bounds;  // maximum and minimum pressure, maximum and minimum temperature
+  std::string rows;                 // the listing rows, "" when nothing is found
+};
+
+/// Runs a VLE search of the pair with each case's bounds and compares the console from the bound
+/// prompts to the search's summary.
+void expectBoundListings(const TempDir& dir, const std::vector<BoundCase>& cases) {
+  for (const BoundCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> answers = choose({"1", "2"}) + std::vector<std::string>{"1"} + c.bounds;
     if (!c.rows.empty()) answers.push_back("");
@@ -179,41 +175,30 @@ vle:
   }
 }
 
+TEST(VleSession, BoundsAgainstPublishedAntoineConstants) {
+  TempDir dir;
+  buildEthanolWaterBank(dir, ",\n     antoine1: {a: 7.99074, b: 1687.537, c: 230.170, tmin: 0, tmax: 200}");
+  expectBoundListings(dir, {
+      {"maximum pressure at the isobaric set's 760 mmHg: inclusive", {"760", "", "", ""},
+       isothermal("   1") + isobaric("   2")},
+      {"maximum pressure between the isothermal estimates", {"78.4", "", "", ""}, ""},
+      {"minimum pressure below both isothermal estimates", {"", "30", "", ""}, isothermal("   1") + isobaric("   2")},
+      {"minimum pressure between the isothermal estimates", {"", "50", "", ""}, isobaric("   1")},
+      {"maximum temperature just above water's 100.077 C", {"", "", "100.1", ""},
+       isothermal("   1") + isobaric("   2")},
+      {"maximum temperature between the isobaric estimates", {"", "", "100", ""}, isothermal("   1")},
+      {"minimum temperature just below ethanol's 78.256 C", {"", "", "", "78.2"}, isobaric("   1")},
+      {"minimum temperature between the isobaric estimates", {"", "", "", "78.3"}, ""},
+  });
+}
+
 // The same two published sets, water without Antoine constants: the bounds are tested
 // against the data blocks' own values (set 1 at 30.00 C with pressures 33.100 to 78.554 mmHg, set 2 at
 // 760 mmHg with temperatures 78.30 to 99.30 C) instead of letting every set through.
 TEST(VleSession, BoundsWithoutAntoineConstantsAreTestedOnTheDataBlock) {
   TempDir dir;
-  buildBank(dir, R"(
-components:
-  - {ddb: 1, number: 9, alias: WATER, formula: H2O, cas: 7732-18-5, name: WATER}
-  - {ddb: 2, number: 9, alias: ETHANOL, formula: C2H6O, cas: 64-17-5, name: ETHANOL,
-     antoine1: {a: 8.21185, b: 1648.220, c: 230.918, tmin: 3, tmax: 96}}
-journals:
-  - {number: 1, name: "J. CHEM. THERMODYN."}
-  - {number: 2, name: "IND. ENG. CHEM."}
-vle:
-  references:
-    - {number: 1, journal: 1, text: "PEMBERTON R.C., MASH C.J.@ 10 (1978) 867-888"}
-    - {number: 2, journal: 2, text: "RIEDER R.M., THOMPSON A.R.@ 41 (1949) 2905-2908"}
-  datasets:
-    - {components: [2, 1], kind: 1, fixed: 303.15, reference: 1,
-       points: [[0.00435, 0.0412, 33.100], [0.50492, 0.6797, 72.478], [0.98153, 0.9819, 78.554]]}
-    - {components: [2, 1], kind: 2, fixed: 760.0, reference: 2,
-       points: [[0.0028, 0.032, 99.30], [0.506, 0.661, 80.00], [0.917, 0.906, 78.30]]}
-)");
-  auto isothermal = [](const std::string& row) {
-    return row + "    X Y P     3      T =     30.00     P =    33.10 -    78.55         1\n";
-  };
-  auto isobaric = [](const std::string& row) {
-    return row + "    X Y T     3      P =    760.00     T =    78.30 -    99.30         2\n";
-  };
-  struct Case {
-    const char* what;
-    std::vector<std::string> bounds;  // maximum and minimum pressure, maximum and minimum temperature
-    std::string rows;                 // the listing rows, "" when nothing is found
-  };
-  const Case cases[] = {
+  buildEthanolWaterBank(dir, "");
+  expectBoundListings(dir, {
       {"maximum pressure at the isobaric set's 760 mmHg: inclusive", {"760", "", "", ""},
        isothermal("   1") + isobaric("   2")},
       {"maximum pressure above set 1's highest 78.554 mmHg", {"78.6", "", "", ""}, isothermal("   1")},
@@ -223,28 +208,7 @@ vle:
       {"maximum temperature above set 2's highest", {"", "", "99.4", ""}, isothermal("   1") + isobaric("   2")},
       {"minimum temperature below set 2's lowest 78.3 C, above set 1's 30 C", {"", "", "", "78.2"}, isobaric("   1")},
       {"minimum temperature above set 2's lowest", {"", "", "", "78.4"}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::string> answers = choose({"1", "2"}) + std::vector<std::string>{"1"} + c.bounds;
-    if (!c.rows.empty()) answers.push_back("");
-    RunResult r = runTavril(dir, answers + std::vector<std::string>{"N", "N", "N"});
-    ASSERT_EQ(r.status, 0) << r.output;
-    const int found = static_cast<int>(std::count(c.rows.begin(), c.rows.end(), '\n'));
-    const std::string summary = lines({"", " TOTAL OF     " + std::to_string(found) + " VLE DATA SET(S) FOUND IN DDB ",
-                                       "              0 DATA SET(S) WRITTEN TO FILE."});
-    const std::string expected =
-        found == 0 ? kBounds + lines({" NO VLE DATA FOUND FOR COMPONENTS SPECIFIED"}) + summary
-                   : kBounds +
-                         lines({" TOTAL OF     " + std::to_string(found) + " VLE DATA SET(S) FOUND FOR THE COMPONENTS SPECIFIED",
-                                "", " THERE ARE   " + std::to_string(found) + " DATA SET(S) FOR:", "",
-                                "     ALIAS            NAME                             DDB NUMBER",
-                                "     ETHANOL          ETHANOL                               2",
-                                "     WATER            WATER                                 1", "",
-                                " SELECT THE DATA SET(S) TO BE WRITTEN TO THE DRS INPUT FILE"}) +
-                         kVleHeading + c.rows + kSelectPrompt + summary;
-    EXPECT_EQ(slice(r.output, " MAXIMUM PRESSURE", "WRITTEN TO FILE.\n"), expected);
-  }
+  });
 }
 
 TEST(VleSession, RowLayoutsOfEveryKindAndSize) {
